@@ -1,0 +1,74 @@
+// The one way KELMOR touches files: plain POSIX calls behind small functions, with a
+// fault seam that tests use to make the Nth read or write fail. Files that KELMOR
+// creates are readable and writable by their owner only (0600); existing files keep
+// their mode. Only regular files are opened.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace kelmor {
+
+// Error numbers as the callers expect them (DOS-style where the callers test them).
+constexpr int kFileOk = 0;
+constexpr int kFileNotFound = 2;
+constexpr int kFileAccessDenied = 5;
+constexpr int kFileShortWrite = 29;
+constexpr int kFileShortRead = 30;
+constexpr int kFileNoSpace = 39;
+constexpr int kFileNotRegular = 87;  // a FIFO, a device or a directory
+constexpr int kFileIoError = 31;     // any other failure
+
+// An open file. Openness is kept apart from the descriptor: 0 is a valid descriptor.
+struct File {
+  int fd = -1;
+  bool is_open = false;
+};
+
+int file_open(const char* name, File& f);          // read and write, must exist
+int file_open_read(const char* name, File& f);     // read only, must exist
+int file_create(const char* name, File& f);        // read and write, truncates; 0600 when new
+int file_close(File& f);
+// Reads up to n bytes; `got` receives the count. A read that stops short returns kFileShortRead.
+int file_read(File& f, void* buffer, size_t n, size_t& got);
+// Writes n bytes; a write that stops short returns kFileShortWrite (kFileNoSpace when the disk is full).
+int file_write(File& f, const void* buffer, size_t n);
+int file_seek(File& f, uint64_t offset);  // from the start
+int file_seek_end(File& f);
+uint64_t file_tell(File& f);
+uint64_t file_size(File& f);
+int file_truncate(File& f, uint64_t size);
+
+bool file_exists(const char* name);
+bool file_is_regular(const char* name);
+int file_remove(const char* name);
+int file_rename(const char* from, const char* to);
+// A new, empty, unique file next to `near_path` (same folder, so a rename can replace it);
+// `name` receives its path. Opened read/write.
+int file_create_temp(const char* near_path, std::string& name, File& f);
+uint64_t free_space(const char* path);
+
+struct DirEntry {
+  std::string name;
+  uint64_t size = 0;
+  std::time_t mtime = 0;
+};
+// Regular files of the current folder whose names match `pattern` ("?" one character,
+// "*" any run), sorted by name.
+std::vector<DirEntry> list_folder(const char* pattern);
+
+// Fault seam. Counts file_read and file_write calls since the last reset; when a
+// counter reaches its trigger, that call fails as described. 0 = never.
+struct FileFaults {
+  int read_error_at = 0;    // Nth read returns kFileIoError and reads nothing
+  int short_write_at = 0;   // Nth write writes half and returns kFileShortWrite
+  int no_space_at = 0;      // Nth write writes nothing and returns kFileNoSpace
+  int reads = 0, writes = 0;  // counters
+};
+extern FileFaults g_file_faults;
+inline void reset_file_faults() { g_file_faults = FileFaults{}; }
+
+}  // namespace kelmor

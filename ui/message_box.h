@@ -1,0 +1,24 @@
+// The message box (one per program, fixed place) and the progress bar.
+#pragma once
+
+#include <cstdint>
+
+namespace kelmor {
+
+void message_box(uint8_t attr, const char* text);
+void message_box_close();
+bool message_box_is_open();
+
+struct ProgressBar {
+  uint16_t attr = 0x07;
+  int16_t row = 0, col = 0;
+  uint16_t width = 80;
+  uint16_t total = 0;
+  uint8_t done_char = 0xDB;
+  uint8_t remaining_char = 0xB0;
+};
+
+// message 0: defaults; 1: draw the empty bar; 2: draw the bar for `value`.
+void progress_bar(int message, ProgressBar& bar, uint32_t value);
+
+}  // namespace kelmor

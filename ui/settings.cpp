@@ -1,0 +1,5 @@
+#include "ui/settings.h"
+
+namespace kelmor {
+DisplaySettings g_display;
+}  // namespace kelmor
