@@ -1,0 +1,20 @@
+// Process-wide storage switches that the shell, the engine and the screens share.
+// One instance; tests assign StorageState{} to start clean.
+#pragma once
+
+#include <cstdint>
+
+namespace kelmor {
+
+struct StorageState {
+  char archive_name[13] = "C???????.CDB";  // ArchiveName: current archive file
+  uint16_t body_size = 1848;               // BodySize: 1848 events, 620 addresses
+  uint16_t relist_flag = 0;                // RelistFlag: the ClientArray must be rebuilt
+  uint16_t engine_busy = 0;                // set while an archive command runs
+  uint16_t new_archive = 0;                // new-archive flag of the add command
+  uint32_t extract_hint = 0;               // extract position hint
+};
+
+extern StorageState g_storage;
+
+}  // namespace kelmor
