@@ -1,0 +1,244 @@
+// Files through plain POSIX calls; see files.h. Every call retries on EINTR, opens
+// only regular files (a FIFO or device is refused without ever blocking on it), and
+// creates new files with mode 0600. The fault seam lives in file_read and file_write.
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace kelmor {
+
+FileFaults g_file_faults;
+
+namespace {
+
+int error_number(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENAMETOOLONG:
+      return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+      return kFileAccessDenied;
+    case ENOSPC:
+    case EDQUOT:
+      return kFileNoSpace;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+      return kFileNotRegular;
+    default:
+      return kFileIoError;
+  }
+}
+
+// O_NONBLOCK keeps open() from waiting for the other end of a FIFO; once fstat has
+// shown a regular file the flag is cleared again (it means nothing for those).
+int open_regular(const char* name, int flags, File& f) {
+  if (f.is_open) file_close(f);
+  int fd;
+  do {
+    fd = ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return error_number(errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kFileNotRegular;
+  }
+  int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  f.fd = fd;
+  f.is_open = true;
+  return kFileOk;
+}
+
+// Writes all n bytes unless the system refuses; `done` counts what was written.
+int write_all(int fd, const unsigned char* p, size_t n, size_t& done) {
+  done = 0;
+  while (done < n) {
+    ssize_t w = ::write(fd, p + done, n - done);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == ENOSPC || errno == EDQUOT) return kFileNoSpace;
+      return done > 0 ? kFileShortWrite : kFileIoError;
+    }
+    if (w == 0) return kFileShortWrite;
+    done += static_cast<size_t>(w);
+  }
+  return kFileOk;
+}
+
+bool wildcard_match(const char* pattern, const char* name) {
+  // Iterative match with one backtrack point for the last '*'.
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' || *pattern == *name) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == '\0';
+}
+
+}  // namespace
+
+int file_open(const char* name, File& f) { return open_regular(name, O_RDWR, f); }
+
+int file_open_read(const char* name, File& f) { return open_regular(name, O_RDONLY, f); }
+
+int file_create(const char* name, File& f) {
+  // O_TRUNC is harmless on a FIFO or device, which are then refused by open_regular.
+  return open_regular(name, O_RDWR | O_CREAT | O_TRUNC, f);
+}
+
+int file_close(File& f) {
+  if (!f.is_open) return kFileOk;
+  // Linux closes the descriptor even when close() reports EINTR: never retry.
+  int rc = ::close(f.fd);
+  f.fd = -1;
+  f.is_open = false;
+  return rc == 0 || errno == EINTR ? kFileOk : kFileIoError;
+}
+
+int file_read(File& f, void* buffer, size_t n, size_t& got) {
+  got = 0;
+  ++g_file_faults.reads;
+  if (g_file_faults.read_error_at != 0 && g_file_faults.reads == g_file_faults.read_error_at)
+    return kFileIoError;
+  if (!f.is_open) return kFileIoError;
+  auto* p = static_cast<unsigned char*>(buffer);
+  while (got < n) {
+    ssize_t r = ::read(f.fd, p + got, n - got);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return kFileIoError;
+    }
+    if (r == 0) break;
+    got += static_cast<size_t>(r);
+  }
+  return got < n ? kFileShortRead : kFileOk;
+}
+
+int file_write(File& f, const void* buffer, size_t n) {
+  ++g_file_faults.writes;
+  const int nth = g_file_faults.writes;
+  if (g_file_faults.no_space_at != 0 && nth == g_file_faults.no_space_at) return kFileNoSpace;
+  if (!f.is_open) return kFileIoError;
+  const auto* p = static_cast<const unsigned char*>(buffer);
+  size_t done = 0;
+  if (g_file_faults.short_write_at != 0 && nth == g_file_faults.short_write_at) {
+    int rc = write_all(f.fd, p, n / 2, done);
+    return rc == kFileOk ? kFileShortWrite : rc;
+  }
+  return write_all(f.fd, p, n, done);
+}
+
+int file_seek(File& f, uint64_t offset) {
+  if (!f.is_open) return kFileIoError;
+  return ::lseek(f.fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? kFileIoError : kFileOk;
+}
+
+int file_seek_end(File& f) {
+  if (!f.is_open) return kFileIoError;
+  return ::lseek(f.fd, 0, SEEK_END) < 0 ? kFileIoError : kFileOk;
+}
+
+uint64_t file_tell(File& f) {
+  if (!f.is_open) return 0;
+  off_t pos = ::lseek(f.fd, 0, SEEK_CUR);
+  return pos < 0 ? 0 : static_cast<uint64_t>(pos);
+}
+
+uint64_t file_size(File& f) {
+  struct stat st;
+  if (!f.is_open || ::fstat(f.fd, &st) != 0) return 0;
+  return static_cast<uint64_t>(st.st_size);
+}
+
+int file_truncate(File& f, uint64_t size) {
+  if (!f.is_open) return kFileIoError;
+  int rc;
+  do {
+    rc = ::ftruncate(f.fd, static_cast<off_t>(size));
+  } while (rc != 0 && errno == EINTR);
+  return rc == 0 ? kFileOk : error_number(errno);
+}
+
+bool file_exists(const char* name) {
+  struct stat st;
+  return ::stat(name, &st) == 0;
+}
+
+bool file_is_regular(const char* name) {
+  struct stat st;
+  return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : error_number(errno); }
+
+int file_rename(const char* from, const char* to) {
+  return ::rename(from, to) == 0 ? kFileOk : error_number(errno);
+}
+
+int file_create_temp(const char* near_path, std::string& name, File& f) {
+  if (f.is_open) file_close(f);
+  std::string path = near_path ? near_path : "";
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string pattern = folder + "kelmor-XXXXXX.tmp";
+  // mkostemps creates the file with mode 0600, exclusively.
+  int fd;
+  do {
+    fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return error_number(errno);
+  f.fd = fd;
+  f.is_open = true;
+  name = pattern;
+  return kFileOk;
+}
+
+uint64_t free_space(const char* path) {
+  struct statvfs vfs;
+  const char* where = path && *path ? path : ".";
+  if (::statvfs(where, &vfs) != 0) return 0;
+  return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+std::vector<DirEntry> list_folder(const char* pattern) {
+  std::vector<DirEntry> out;
+  DIR* dir = ::opendir(".");
+  if (!dir) return out;
+  while (dirent* e = ::readdir(dir)) {
+    if (!wildcard_match(pattern, e->d_name)) continue;
+    struct stat st;
+    if (::stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({e->d_name, static_cast<uint64_t>(st.st_size), st.st_mtime});
+  }
+  ::closedir(dir);
+  std::sort(out.begin(), out.end(),
+            [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+  return out;
+}
+
+}  // namespace kelmor

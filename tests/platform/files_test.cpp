@@ -1,0 +1,226 @@
+// The file layer: modes, refusal of non-regular files (a FIFO must never hang),
+// descriptor 0, the fault seam, temporary files and folder listing.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace kelmor {
+namespace {
+
+// Each test runs in a fresh folder of its own and goes back afterwards.
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
+    char tmpl[] = "/tmp/kelmor-files-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    old_umask_ = umask(022);
+    reset_file_faults();
+    alarm(20);  // a FIFO that blocked would otherwise hang the run
+  }
+  void TearDown() override {
+    alarm(0);
+    reset_file_faults();
+    umask(old_umask_);
+    ASSERT_EQ(chdir(old_cwd_), 0);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  static mode_t mode_of(const char* name) {
+    struct stat st;
+    EXPECT_EQ(stat(name, &st), 0) << name;
+    return st.st_mode & 07777;
+  }
+  static void make_file(const char* name, const std::string& content, mode_t mode = 0644) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC, mode);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+    ::close(fd);
+  }
+
+  char old_cwd_[PATH_MAX];
+  std::string dir_;
+  mode_t old_umask_ = 022;
+};
+
+TEST_F(FilesTest, CreatedFilesAreForTheOwnerOnly) {
+  File f;
+  ASSERT_EQ(file_create("CSETUP.IDB", f), kFileOk);
+  EXPECT_TRUE(f.is_open);
+  EXPECT_EQ(file_close(f), kFileOk);
+  EXPECT_EQ(mode_of("CSETUP.IDB"), 0600u);
+}
+
+TEST_F(FilesTest, RecreatingAnExistingFileKeepsItsModeAndEmptiesIt) {
+  make_file("KEEP.DAT", "hello", 0644);
+  chmod("KEEP.DAT", 0644);
+  File f;
+  ASSERT_EQ(file_create("KEEP.DAT", f), kFileOk);
+  EXPECT_EQ(file_size(f), 0u);
+  file_close(f);
+  EXPECT_EQ(mode_of("KEEP.DAT"), 0644u);
+}
+
+TEST_F(FilesTest, OnlyRegularFilesAreOpenedAndAFifoNeverBlocks) {
+  ASSERT_EQ(mkfifo("PIPE.IDB", 0600), 0);
+  ASSERT_EQ(mkdir("FOLDER.IDB", 0700), 0);
+  for (const char* name : {"PIPE.IDB", "FOLDER.IDB", "/dev/null"}) {
+    SCOPED_TRACE(name);
+    File f;
+    EXPECT_EQ(file_open_read(name, f), kFileNotRegular);  // a plain O_RDONLY open of the FIFO would block
+    EXPECT_FALSE(f.is_open);
+    EXPECT_EQ(file_open(name, f), kFileNotRegular);
+    EXPECT_EQ(file_create(name, f), kFileNotRegular);
+    EXPECT_FALSE(f.is_open);
+  }
+  File f;
+  EXPECT_EQ(file_open("MISSING.IDB", f), kFileNotFound);
+  EXPECT_FALSE(f.is_open);
+  EXPECT_FALSE(file_is_regular("PIPE.IDB"));
+  EXPECT_TRUE(file_exists("PIPE.IDB"));
+}
+
+TEST_F(FilesTest, DescriptorZeroIsAnOpenFile) {
+  make_file("ZERO.DAT", "abc");
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        File f;
+        int rc = file_open("ZERO.DAT", f);
+        char buf[3] = {};
+        size_t got = 0;
+        bool ok = rc == kFileOk && f.fd == 0 && f.is_open && file_read(f, buf, 3, got) == kFileOk && got == 3 &&
+                  buf[0] == 'a' && file_seek(f, 0) == kFileOk && file_write(f, "x", 1) == kFileOk &&
+                  file_close(f) == kFileOk && !f.is_open;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FilesTest, ReadsWritesSeeksAndShortReads) {
+  File f;
+  ASSERT_EQ(file_create("DATA.DAT", f), kFileOk);
+  ASSERT_EQ(file_write(f, "0123456789", 10), kFileOk);
+  EXPECT_EQ(file_size(f), 10u);
+  EXPECT_EQ(file_tell(f), 10u);
+  ASSERT_EQ(file_seek(f, 4), kFileOk);
+  char buf[8] = {};
+  size_t got = 0;
+  EXPECT_EQ(file_read(f, buf, 4, got), kFileOk);
+  EXPECT_EQ(std::string(buf, got), "4567");
+  EXPECT_EQ(file_read(f, buf, 8, got), kFileShortRead);
+  EXPECT_EQ(got, 2u);
+  EXPECT_EQ(file_truncate(f, 3), kFileOk);
+  EXPECT_EQ(file_size(f), 3u);
+  EXPECT_EQ(file_seek_end(f), kFileOk);
+  EXPECT_EQ(file_tell(f), 3u);
+  file_close(f);
+  EXPECT_EQ(file_read(f, buf, 1, got), kFileIoError);  // closed
+  EXPECT_EQ(file_write(f, "x", 1), kFileIoError);
+}
+
+TEST_F(FilesTest, OpeningAnOpenFileClosesTheOldDescriptor) {
+  make_file("A.DAT", "a");
+  make_file("B.DAT", "b");
+  File f;
+  ASSERT_EQ(file_open("A.DAT", f), kFileOk);
+  int first = f.fd;
+  ASSERT_EQ(file_open("B.DAT", f), kFileOk);
+  // Closed first, the old number is free again and the new open reuses it.
+  EXPECT_TRUE(fcntl(first, F_GETFD) == -1 || first == f.fd) << "old descriptor still open";
+  file_close(f);
+}
+
+TEST_F(FilesTest, FaultSeamFailsTheNthReadOrWrite) {
+  File f;
+  ASSERT_EQ(file_create("FAULT.DAT", f), kFileOk);
+  g_file_faults.no_space_at = 2;
+  g_file_faults.short_write_at = 3;
+  EXPECT_EQ(file_write(f, "abcd", 4), kFileOk);
+  EXPECT_EQ(file_write(f, "efgh", 4), kFileNoSpace);
+  EXPECT_EQ(file_size(f), 4u) << "a no-space write writes nothing";
+  EXPECT_EQ(file_write(f, "ijkl", 4), kFileShortWrite);
+  EXPECT_EQ(file_size(f), 6u) << "a short write writes half";
+  EXPECT_EQ(file_write(f, "mn", 2), kFileOk);
+  EXPECT_EQ(g_file_faults.writes, 4);
+
+  ASSERT_EQ(file_seek(f, 0), kFileOk);
+  g_file_faults.read_error_at = 2;
+  char buf[4];
+  size_t got = 99;
+  EXPECT_EQ(file_read(f, buf, 2, got), kFileOk);
+  EXPECT_EQ(file_read(f, buf, 2, got), kFileIoError);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(file_read(f, buf, 2, got), kFileOk);
+  EXPECT_EQ(std::string(buf, 2), "cd") << "the failed read consumed nothing";
+  EXPECT_EQ(g_file_faults.reads, 3);
+  file_close(f);
+
+  reset_file_faults();
+  EXPECT_EQ(g_file_faults.reads + g_file_faults.writes + g_file_faults.read_error_at, 0);
+}
+
+TEST_F(FilesTest, TemporaryFilesAreUniquePrivateAndBesideTheTarget) {
+  ASSERT_EQ(mkdir("sub", 0700), 0);
+  std::string a, b;
+  File fa, fb;
+  ASSERT_EQ(file_create_temp("sub/CADDRESS.ADB", a, fa), kFileOk);
+  ASSERT_EQ(file_create_temp("sub/CADDRESS.ADB", b, fb), kFileOk);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.rfind("sub/", 0), 0u) << a;
+  EXPECT_EQ(mode_of(a.c_str()), 0600u);
+  EXPECT_EQ(file_size(fa), 0u);
+  EXPECT_EQ(file_write(fa, "z", 1), kFileOk);
+  file_close(fa);
+  file_close(fb);
+  EXPECT_EQ(file_rename(a.c_str(), "sub/CADDRESS.ADB"), kFileOk);
+  EXPECT_TRUE(file_is_regular("sub/CADDRESS.ADB"));
+
+  std::string c;
+  File fc;
+  ASSERT_EQ(file_create_temp("CADDRESS.ADB", c, fc), kFileOk);
+  EXPECT_EQ(c.find('/'), std::string::npos) << c;
+  file_close(fc);
+  EXPECT_EQ(file_remove(c.c_str()), kFileOk);
+  EXPECT_FALSE(file_exists(c.c_str()));
+  EXPECT_EQ(file_remove(c.c_str()), kFileNotFound);
+}
+
+TEST_F(FilesTest, ListFolderMatchesRegularFilesAndSortsThem) {
+  make_file("CWORK000.CDB", "12345");
+  make_file("CHOME000.CDB", "1");
+  make_file("CSHORT.CDB", "");
+  make_file("CHOME000.TXT", "");
+  make_file("XHOME000.CDB", "");
+  ASSERT_EQ(mkdir("CDIR0000.CDB", 0700), 0);
+  ASSERT_EQ(mkfifo("CFIFO000.CDB", 0600), 0);
+
+  auto names = [](const std::vector<DirEntry>& entries) {
+    std::string s;
+    for (const DirEntry& e : entries) s += e.name + " ";
+    return s;
+  };
+  std::vector<DirEntry> events = list_folder("C???????.CDB");
+  EXPECT_EQ(names(events), "CHOME000.CDB CWORK000.CDB ");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].size, 5u);
+  EXPECT_GT(events[1].mtime, 0);
+  EXPECT_EQ(names(list_folder("*.CDB")), "CHOME000.CDB CSHORT.CDB CWORK000.CDB XHOME000.CDB ");
+  EXPECT_EQ(names(list_folder("C*0.*")), "CHOME000.CDB CHOME000.TXT CWORK000.CDB ");
+  EXPECT_EQ(names(list_folder("NONE*")), "");
+}
+
+TEST_F(FilesTest, FreeSpaceIsReported) { EXPECT_GT(free_space("."), 0u); }
+
+}  // namespace
+}  // namespace kelmor

@@ -1,0 +1,172 @@
+// The screen renderer: exact bytes for small changes, nothing for no change, colour
+// and cursor sequences, and no cell byte ever reaching the terminal as a control code.
+#include "platform/screen_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace kelmor {
+namespace {
+
+struct Screen {
+  Cell cells[kScreenCells];
+  Cell& at(int row, int col) { return cells[row * kScreenCols + col]; }
+};
+
+std::string render(ScreenRenderer& r, Screen& s, CursorView cursor = {}) {
+  std::string out;
+  r.render(s.cells, cursor, out);
+  return out;
+}
+
+TEST(ScreenRenderer, UnchangedScreenSendsNothing) {
+  ScreenRenderer r;
+  Screen s;
+  EXPECT_FALSE(render(r, s).empty());
+  EXPECT_EQ(render(r, s), "");
+  EXPECT_EQ(render(r, s, CursorView{5, 5, 0x0607}), "\x1b[4 q\x1b[6;6H\x1b[?25h");
+  EXPECT_EQ(render(r, s, CursorView{5, 5, 0x0607}), "");
+}
+
+TEST(ScreenRenderer, OneCellChangeSendsItsPlaceAndGlyphOnly) {
+  ScreenRenderer r;
+  Screen s;
+  render(r, s);
+  s.at(10, 20).ch = 'X';
+  EXPECT_EQ(render(r, s), "\x1b[11;21HX");  // 9 bytes: the attribute is the one last sent
+  s.at(10, 20).attr = 0x1F;
+  EXPECT_EQ(render(r, s), "\x1b[11;21H\x1b[0;97;44mX");
+  s.at(0, 0).ch = 0xC9;  // a box corner goes as UTF-8, attribute 07h again
+  EXPECT_EQ(render(r, s), "\x1b[1;1H\x1b[0;37;40m\xe2\x95\x94");
+}
+
+TEST(ScreenRenderer, OneRowChangeIsOneRun) {
+  ScreenRenderer r;
+  Screen s;
+  render(r, s);
+  for (int c = 0; c < kScreenCols; ++c) s.at(5, c).ch = static_cast<uint8_t>('A' + c % 26);
+  std::string out = render(r, s);
+  EXPECT_EQ(out.size(), 6u + 80u);
+  EXPECT_EQ(out.substr(0, 6), "\x1b[6;1H");
+}
+
+TEST(ScreenRenderer, NearbyChangesShareOneRunAndDistantOnesDoNot) {
+  ScreenRenderer r;
+  Screen s;
+  render(r, s);
+  s.at(0, 10).ch = 'a';
+  s.at(0, 13).ch = 'b';  // gap of two unchanged cells: resent rather than a new position
+  EXPECT_EQ(render(r, s), "\x1b[1;11Ha  b");
+  s.at(0, 10).ch = 'c';
+  s.at(0, 20).ch = 'd';
+  EXPECT_EQ(render(r, s), "\x1b[1;11Hc\x1b[1;21Hd");
+}
+
+TEST(ScreenRenderer, PositionIsResentAfterTheLastColumn) {
+  // The terminal defers the wrap after column 80, so the next cell must be placed.
+  ScreenRenderer r;
+  Screen s;
+  render(r, s);
+  s.at(0, 79).ch = 'X';
+  s.at(1, 0).ch = 'Y';
+  EXPECT_EQ(render(r, s), "\x1b[1;80HX\x1b[2;1HY");
+}
+
+TEST(ScreenRenderer, InvalidateRedrawsEverythingAfterClearing) {
+  ScreenRenderer r;
+  Screen s;
+  render(r, s);
+  r.invalidate();
+  std::string out = render(r, s);
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
+  // Clear (8), rows 1-9 placed with 6 bytes and 10-25 with 7, the attribute once
+  // (10), 2000 blanks, the cursor hidden again (6).
+  EXPECT_EQ(out.size(), 8 + 9 * 6 + 16 * 7 + 10 + 2000 + 6u);
+}
+
+TEST(ScreenRenderer, AttributesBecomeSgrByColourCount) {
+  struct Row {
+    uint8_t attr;
+    int colours;
+    const char* want;
+  };
+  const Row rows[] = {
+      {0x07, 16, "\x1b[0;37;40m"},    {0x1F, 16, "\x1b[0;97;44m"},   {0x4E, 16, "\x1b[0;93;41m"},
+      {0x81, 16, "\x1b[0;34;40;5m"},  {0x70, 16, "\x1b[0;30;47m"},   {0x36, 16, "\x1b[0;33;46m"},
+      {0x1F, 8, "\x1b[0;1;37;44m"},   {0x08, 8, "\x1b[0;1;30;40m"},  {0x9C, 8, "\x1b[0;1;31;44;5m"},
+      {0x07, 0, "\x1b[0m"},           {0x70, 0, "\x1b[0;7m"},        {0x0F, 0, "\x1b[0;1m"},
+      {0x01, 0, "\x1b[0;4m"},         {0x87, 0, "\x1b[0;5m"},        {0x00, 0, "\x1b[0;8m"},
+  };
+  for (const Row& row : rows) {
+    RenderStyle style;
+    style.colours = row.colours;
+    EXPECT_EQ(attribute_sequence(row.attr, style), row.want)
+        << "attribute " << int(row.attr) << " with " << row.colours << " colours";
+  }
+}
+
+TEST(ScreenRenderer, CursorShapesAndVisibility) {
+  EXPECT_FALSE(is_block_cursor(0x0607));
+  EXPECT_FALSE(is_block_cursor(0x0B0C));
+  EXPECT_TRUE(is_block_cursor(0x0107));
+  EXPECT_TRUE(is_block_cursor(0x010C));
+  ScreenRenderer r;
+  Screen s;
+  render(r, s);
+  EXPECT_EQ(render(r, s, {3, 4, 0x0607}), "\x1b[4 q\x1b[4;5H\x1b[?25h");
+  EXPECT_EQ(render(r, s, {3, 4, 0x0107}), "\x1b[2 q");
+  EXPECT_EQ(render(r, s, {3, 6, 0x0107}), "\x1b[4;7H");
+  EXPECT_EQ(render(r, s, {3, 6, kCursorHidden}), "\x1b[?25l");
+
+  ScreenRenderer linux_console({8, true});
+  render(linux_console, s);
+  EXPECT_EQ(render(linux_console, s, {0, 0, 0x0107}), "\x1b[?6c\x1b[1;1H\x1b[?25h");
+  EXPECT_EQ(render(linux_console, s, {0, 0, 0x0607}), "\x1b[?2c");
+}
+
+// Splits renderer output into its own escape sequences and the text between them.
+// Fails the test on an ESC that does not start a CSI sequence.
+std::u32string text_outside_sequences(const std::string& out) {
+  std::u32string text;
+  size_t i = 0;
+  while (i < out.size()) {
+    unsigned char b = out[i];
+    if (b == 0x1b) {
+      EXPECT_TRUE(i + 1 < out.size() && out[i + 1] == '[') << "bare ESC at " << i;
+      i += 2;
+      while (i < out.size() && !(out[i] >= 0x40 && out[i] <= 0x7e)) ++i;
+      ++i;
+      continue;
+    }
+    int len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    char32_t cp = len == 1 ? b : b & (0x7F >> len);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(out[i + k]) & 0x3F);
+    text += cp;
+    i += len;
+  }
+  return text;
+}
+
+TEST(ScreenRenderer, NoCellByteEverReachesTheTerminalAsAControlCode) {
+  Screen s;
+  for (int i = 0; i < kScreenCells; ++i) s.cells[i] = Cell{static_cast<uint8_t>(i), static_cast<uint8_t>(i * 7)};
+  for (int colours : {16, 8, 0}) {
+    SCOPED_TRACE(colours);
+    ScreenRenderer r({colours, false});
+    std::string out = render(r, s);
+    std::u32string text = text_outside_sequences(out);
+    std::u32string want;
+    for (const Cell& c : s.cells) want += cp437_to_unicode(c.ch);
+    EXPECT_EQ(text, want);  // every cell, in order, as its glyph
+    for (char32_t cp : text) {
+      EXPECT_FALSE(cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp <= 0x9F)) << "control U+" << std::hex << static_cast<uint32_t>(cp);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelmor
