@@ -1,0 +1,100 @@
+// Test scaffolding for the screen and input toolkit: a fixture that gives each test a
+// fresh headless console and fresh toolkit state, and a console that forwards to a
+// headless one while recording pointer visibility changes and the screen at each sleep.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/exit.h"
+#include "platform/headless_console.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+
+namespace kelmor::testing {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    reset_toolkit();
+    set_console(&con);
+  }
+  void TearDown() override {
+    set_console(nullptr);
+    reset_toolkit();
+  }
+  static void reset_toolkit() {
+    g_screen = ScreenInfo{};
+    g_mouse = MouseState{};
+    g_mouse_present = false;
+    cursor_stack_clear();
+    clear_exit_handlers();
+  }
+  // Fills the whole screen with a recognisable pattern of letters in attribute 07h.
+  void fill_pattern() {
+    for (int i = 0; i < kScreenCells; ++i)
+      con.cells()[i] = Cell{static_cast<uint8_t>('a' + i % 26), 0x07};
+  }
+  std::vector<Cell> cells_copy() const {
+    std::vector<Cell> out;
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; c < kScreenCols; ++c) out.push_back(con.at(r, c));
+    return out;
+  }
+  // Moves the virtual clock forward to the first hundredth of timer tick `tick`.
+  void clock_to_tick(uint32_t tick) {
+    uint64_t at = (static_cast<uint64_t>(tick) * 1000 + 181) / 182;
+    if (at > con.now()) con.sleep(static_cast<uint32_t>(at - con.now()));
+  }
+
+  HeadlessConsole con;
+};
+
+// Forwards everything to a HeadlessConsole; records each mouse_show call and a text
+// snapshot of the whole screen whenever the program sleeps (wait_tick, delay) and
+// the screen changed since the last one.
+class RecordingConsole final : public Console {
+ public:
+  explicit RecordingConsole(HeadlessConsole& inner) : inner_(inner) {}
+
+  std::vector<bool> pointer_calls;
+  std::vector<std::string> sleep_snapshots;
+
+  VideoState video_state() override { return inner_.video_state(); }
+  Cell* cells() override { return inner_.cells(); }
+  void set_cursor(int row, int col) override { inner_.set_cursor(row, col); }
+  void cursor(int& row, int& col) override { inner_.cursor(row, col); }
+  void set_cursor_shape(uint16_t shape) override { inner_.set_cursor_shape(shape); }
+  uint16_t cursor_shape() override { return inner_.cursor_shape(); }
+  uint16_t key_peek() override { return inner_.key_peek(); }
+  uint16_t key_get() override { return inner_.key_get(); }
+  void idle(int max_hundredths) override { inner_.idle(max_hundredths); }
+  uint64_t monotonic_hundredths() override { return inner_.monotonic_hundredths(); }
+  void sleep(uint32_t hundredths) override {
+    std::string now = inner_.screen_text();
+    if (sleep_snapshots.empty() || sleep_snapshots.back() != now) sleep_snapshots.push_back(now);
+    inner_.sleep(hundredths);
+  }
+  TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+  CalendarDate date() override { return inner_.date(); }
+  bool mouse_present() override { return inner_.mouse_present(); }
+  void mouse_install(MouseHandler handler) override { inner_.mouse_install(handler); }
+  void mouse_show(bool visible) override {
+    pointer_calls.push_back(visible);
+    inner_.mouse_show(visible);
+  }
+  void mouse_move(int x, int y) override {
+    moved_to.push_back({x, y});
+    inner_.mouse_move(x, y);
+  }
+  void flush() override { inner_.flush(); }
+
+  std::vector<std::pair<int, int>> moved_to;
+
+ private:
+  HeadlessConsole& inner_;
+};
+
+}  // namespace kelmor::testing
