@@ -1,0 +1,136 @@
+// Start-up, title screen and main menu; see shell.h.
+#include "shell/shell.h"
+
+#include "platform/exit.h"
+#include "setup/setup_record.h"
+#include "shell/address_switch.h"
+#include "shell/shell_boxes.h"
+#include "storage/client_array.h"
+#include "storage/storage_state.h"
+#include "ui/input.h"
+#include "ui/screen.h"
+#include "ui/settings.h"
+
+namespace kelmor {
+namespace {
+
+void return_at_once() {}
+
+Attribute normal() { return static_cast<Attribute>(g_display.normal); }
+Attribute highlight() { return static_cast<Attribute>(g_display.highlight); }
+Attribute reverse() { return static_cast<Attribute>(g_display.reverse); }
+
+void clear_screen() { fill_rect(0x07, 0, 0, 24, 79); }
+
+// Seven banner lines at column 11, rows 4 to 10 of the title window.
+constexpr const char* kBanner[7] = {
+    "KELMOR(TM)",
+    "Appointment calendar and address keeper for the text screen",
+    "(C) 1994-2026  All rights reserved.",
+    "Kelmor Software Works",
+    "12 Harbour Lane, Tidewick",
+    "Phone 555-0142   Fax 555-0143",
+    "Support: support@kelmor.example",
+};
+
+enum MenuChoice { kCalendar = 1, kSetup, kAddressKeeper, kAbout, kExitToDos };
+
+[[noreturn]] void leave_program() {
+  clear_screen();
+  cursor_normal();
+  program_exit(0);
+}
+
+}  // namespace
+
+ShellHooks g_shell_hooks = {return_at_once, return_at_once, return_at_once};
+
+void reset_shell_hooks() { g_shell_hooks = {return_at_once, return_at_once, return_at_once}; }
+
+const MenuItem kMainMenu[5] = {
+    {6, 31, "Calendar        "},
+    {7, 31, "Setup           "},
+    {8, 31, "Address keeper  "},
+    {9, 31, "About KELMOR    "},
+    {10, 31, "Exit to DOS     "},
+};
+
+void start_up() {
+  add_exit_handler(backup_reminder);
+  cursor_hide();
+  g_storage.new_archive = 0;
+  g_storage.engine_busy = 0;
+  g_storage.extract_hint = 0;
+  g_client_array.count = 0;
+  g_storage.body_size = 1848;
+  g_client_array_full_stop = full_array_stop;
+  clear_screen();
+  // The start-up set always comes first: a setup file that exists but cannot be
+  // loaded must not leave the colours unset (attribute 00h everywhere).
+  set_start_colours();
+  mouse_init(true);
+  load_setup();
+  clear_screen();
+}
+
+void show_title_screen() {
+  FrameType frame = g_display.frame_type;
+  draw_window(normal(), frame, 3, 9, 22, 70, g_display.grow != 0, g_display.shadow != 0);
+  for (int i = 0; i < 7; ++i) put_text(normal(), 4 + i, 11, kBanner[i]);
+  draw_divider(normal(), frame, 11, 9, 11, 70);
+  for (int i = 0; i < kSummaryLines; ++i) put_text(normal(), 12 + i, 11, g_setup.summary.lines[i]);
+  put_centred(highlight(), 21, 40, "...Touch a key...");
+  key_get();
+}
+
+void draw_main_menu() {
+  g_storage.body_size = 1848;
+  clear_screen();
+  cursor_hide();
+  draw_window(normal(), g_display.frame_type, 2, 19, 15, 60, g_display.grow != 0,
+              g_display.shadow != 0);
+  put_text(normal(), 3, 22, g_setup.header_company);
+  put_text(normal(), 4, 22, g_setup.header_owner);
+  put_centred(normal(), 2, 40, "* Main Menu *");
+  put_centred(highlight(), 13, 40, "Use the Mouse or \x12 Arrow key to");
+  put_centred(highlight(), 14, 40, "Highlight your choice then press enter");
+}
+
+void main_menu_loop() {
+  for (;;) {
+    draw_main_menu();
+    int choice = bar_menu(normal(), reverse(), 5, 16, 1, kMainMenu);
+    switch (choice) {
+      case kCalendar:
+        g_storage.relist_flag = 1;
+        g_shell_hooks.month_view();
+        break;
+      case kSetup:
+        g_shell_hooks.setup_form();
+        load_setup();
+        copy_header_lines();
+        g_storage.relist_flag = 1;
+        break;
+      case kAddressKeeper:
+        enter_address_book();
+        g_shell_hooks.address_keeper();
+        leave_address_book();
+        break;
+      case kAbout:
+        about_box();
+        break;
+      case kExitToDos:
+      default:  // Esc
+        leave_program();
+    }
+  }
+}
+
+void run_kelmor() {
+  start_up();
+  show_title_screen();
+  copy_header_lines();
+  main_menu_loop();
+}
+
+}  // namespace kelmor

@@ -1,0 +1,559 @@
+// The archive command engine; see archive_engine.h.
+//
+// An add runs in this order, so that a full disk, a kill or a hang-up never loses a member:
+// the new header is built from the CurrentSchedule before the walk overwrites it; the
+// member is compressed into the temporary file and flushed; the walk finds the live
+// members of that name and the end of the last whole member; a damaged tail is saved to
+// the side file and cut off; the member is appended and flushed; only then are the old
+// members marked "Z" and the archive flushed again. A failed append cuts the archive
+// back to its old length. A crash between the append and the marks leaves two live
+// members of one name, so A and D mark every live match, and an add also marks the older
+// live copies of any other name: the next save heals what a crash left.
+#include "storage/archive_engine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/file_durability.h"
+#include "platform/files.h"
+#include "platform/stops.h"
+#include "storage/client_array.h"
+#include "storage/codec.h"
+#include "storage/storage_state.h"
+
+namespace kelmor {
+
+ArchiveRequest g_archive_request;
+char g_member_name[13] = "";
+std::string g_archive_last_error;
+int g_archive_lock_wait_ms = 2000;
+
+namespace {
+
+void default_notice(const char* text) {
+  console().set_cursor(24, 1);
+  write_at_cursor(text);
+}
+
+}  // namespace
+
+NoticeHook g_archive_notice = default_notice;
+
+namespace {
+
+constexpr size_t kAppendPiece = 2048;
+constexpr size_t kWindowSize = 2048;
+
+// Engine state for the duration of one run; TempCleanup reads it after a stop.
+struct EngineRun {
+  char command = 0;
+  std::string archive_name;
+  File archive;
+  File temp;
+  std::string temp_name;
+  bool appending = false;
+  uint64_t append_from = 0;  // archive length before the append
+};
+
+EngineRun g_run;
+
+[[noreturn]] void stop_cant_open(const std::string& name) {
+  timedStop(23, 1, 400, 44, " ** Can't open EventApptFile  '%s'                               ",
+            name.c_str());
+}
+
+[[noreturn]] void stop_cant_read() { fatalStop(" 0702 - Can't read"); }
+[[noreturn]] void stop_cant_write() { fatalStop(" 0712 - Can't write, Disk space available? "); }
+[[noreturn]] void stop_header_write() { fatalStop("1601 - Unable to write"); }
+
+int finish(int status) {
+  file_close(g_run.temp);
+  if (!g_run.temp_name.empty()) {
+    file_remove(g_run.temp_name.c_str());
+    g_run.temp_name.clear();
+  }
+  file_close(g_run.archive);
+  g_run.appending = false;
+  g_storage.engine_busy = 0;
+  return status;
+}
+
+// Cuts a failed append back off, so the archive is as it was before the command.
+void cut_back() {
+  if (g_run.appending && g_run.archive.is_open) {
+    file_truncate(g_run.archive, g_run.append_from);
+    file_sync(g_run.archive);
+  }
+  g_run.appending = false;
+}
+
+// Requested names cut to six characters; blank names count as none.
+std::vector<std::string> request_patterns(const ArchiveRequest& r) {
+  std::vector<std::string> out;
+  for (const std::string& name : r.member_names) {
+    std::string cut = name.substr(0, kMemberNameLength);
+    if (cut.find_first_not_of(' ') == std::string::npos) continue;
+    out.push_back(cut);
+  }
+  return out;
+}
+
+bool header_matches(const ArchiveHeader& h, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) return true;
+  char name[kMemberNameLength + 1] = {};
+  std::memcpy(name, h.name, kMemberNameLength);
+  for (const std::string& p : patterns)
+    if (member_name_matches(p.c_str(), name)) return true;
+  return false;
+}
+
+int lock_archive(bool exclusive) {
+  int rc = file_lock(g_run.archive, exclusive, g_archive_lock_wait_ms);
+  if (rc == kFileOk) return kArchiveOk;
+  g_archive_last_error = rc == kFileLocked ? "the archive is in use by another program"
+                                           : "the archive cannot be locked";
+  return kArchiveLocked;
+}
+
+int open_for_reading(const std::string& name) {
+  int rc = file_open_read(name.c_str(), g_run.archive);
+  if (rc != kFileOk) stop_cant_open(name);
+  return lock_archive(false);
+}
+
+// Live matches and where the whole members end. A read failure stops the program: a
+// change made on a partial walk could miss a member or take good bytes for a tail.
+struct ChangeWalk {
+  std::vector<uint64_t> live_matches;
+  // Older live copies of other names, left by a crash between an append and its marks:
+  // all but the last (newest) live member of each such name.
+  std::vector<uint64_t> stale_copies;
+  uint64_t members_end = 0;
+  bool has_tail = false;
+  uint64_t file_size = 0;
+};
+
+ChangeWalk walk_for_change(const std::vector<std::string>& patterns) {
+  ChangeWalk out;
+  ArchiveWalk w;
+  walk_start(w, g_run.archive, 0);
+  out.file_size = w.file_size;
+  ArchiveHeader h;
+  std::map<std::string, uint64_t> newest;
+  for (;;) {
+    WalkStep step = walk_next(w, h);
+    if (step == WalkStep::kReadError) stop_cant_read();
+    if (step != WalkStep::kMember) {
+      out.has_tail = step == WalkStep::kTail;
+      out.members_end = w.next;
+      return out;
+    }
+    if (h.deleted()) continue;
+    if (header_matches(h, patterns)) {
+      out.live_matches.push_back(h.offset);
+      continue;
+    }
+    auto [it, first] = newest.try_emplace(std::string(h.name, kMemberNameLength), h.offset);
+    if (!first) {
+      out.stale_copies.push_back(it->second);
+      it->second = h.offset;
+    }
+  }
+}
+
+// Marks each member deleted by overwriting the first letter of its name: the rest of
+// the header, its own length whether 31 or 50 bytes, stays as it was.
+// For an add, a failure before the first mark also cuts the appended member back off, so
+// the archive is exactly as before; after a mark the new member must stay.
+void mark_deleted(const std::vector<uint64_t>& offsets, bool cut_back_on_first) {
+  const char mark = kDeletedMark;
+  bool first = true;
+  for (uint64_t offset : offsets) {
+    if (file_seek(g_run.archive, offset + 20) != kFileOk ||
+        file_write(g_run.archive, &mark, 1) != kFileOk) {
+      if (first && cut_back_on_first) {
+        g_run.appending = true;
+        cut_back();
+      }
+      stop_header_write();
+    }
+    first = false;
+  }
+  if (!offsets.empty() && file_sync(g_run.archive) != kFileOk) stop_header_write();
+}
+
+// Copies archive bytes [from, to) to the end of `side`.
+bool copy_range(File& from_file, uint64_t from, uint64_t to, File& side) {
+  uint8_t piece[kAppendPiece];
+  if (file_seek_end(side) != kFileOk) return false;
+  for (uint64_t pos = from; pos < to;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(kAppendPiece, to - pos));
+    size_t got = 0;
+    if (file_seek(from_file, pos) != kFileOk) return false;
+    if (file_read(from_file, piece, n, got) != kFileOk) return false;
+    if (file_write(side, piece, n) != kFileOk) return false;
+    pos += n;
+  }
+  return file_sync(side) == kFileOk;
+}
+
+// Saves a damaged tail to the side file, says so, and cuts it off. The archive is not
+// touched until the tail is safely in the side file.
+void move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
+  const std::string side_name = damaged_tail_name(g_run.archive_name);
+  File side;
+  bool created = false;
+  int rc = file_open(side_name.c_str(), side);
+  if (rc == kFileNotFound) {
+    rc = file_create(side_name.c_str(), side);
+    created = true;
+  }
+  bool ok = rc == kFileOk && copy_range(g_run.archive, tail_offset, file_size, side);
+  if (file_close(side) != kFileOk) ok = false;
+  if (ok && created) folder_sync(side_name.c_str());
+  if (!ok) stop_cant_write();
+  if (file_truncate(g_run.archive, tail_offset) != kFileOk || file_sync(g_run.archive) != kFileOk)
+    stop_cant_write();
+  std::string text = " 0713 - Damaged end of archive saved in " + side_name + " ";
+  if (g_archive_notice) g_archive_notice(text.c_str());
+}
+
+// Writes the new member into the temporary file and flushes it.
+void write_member_to_temp(const ArchiveHeader& header, const CompressResult& body) {
+  uint8_t bytes[kHeaderSize];
+  encode_header(header, bytes);
+  if (file_write(g_run.temp, bytes, kHeaderSize) != kFileOk) stop_header_write();
+  if (!body.body.empty() && file_write(g_run.temp, body.body.data(), body.body.size()) != kFileOk)
+    stop_cant_write();
+  if (file_sync(g_run.temp) != kFileOk) stop_cant_write();
+}
+
+// Appends the temporary file at `at` in 2048-byte pieces and flushes; any failure cuts
+// the archive back to `at` before the stop.
+void append_temp(uint64_t at) {
+  g_run.append_from = at;
+  g_run.appending = true;
+  uint8_t piece[kAppendPiece];
+  uint64_t total = file_size(g_run.temp);
+  if (file_seek(g_run.archive, at) != kFileOk || file_seek(g_run.temp, 0) != kFileOk) {
+    cut_back();
+    stop_cant_write();
+  }
+  for (uint64_t done = 0; done < total;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(kAppendPiece, total - done));
+    size_t got = 0;
+    if (file_read(g_run.temp, piece, n, got) != kFileOk || file_write(g_run.archive, piece, n) != kFileOk) {
+      cut_back();
+      stop_cant_write();
+    }
+    done += n;
+  }
+  if (file_sync(g_run.archive) != kFileOk) {
+    cut_back();
+    stop_cant_write();
+  }
+  g_run.appending = false;
+}
+
+int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) {
+    g_archive_last_error = "no member name";
+    return finish(kArchiveNotFound);
+  }
+  // The header comes from the CurrentSchedule before any walk overwrites it.
+  char name6[kMemberNameLength] = {};
+  std::memcpy(name6, patterns[0].data(), patterns[0].size());
+  const Schedule schedule = g_schedule;
+  CompressResult body = compress_body(r.buffer, r.body_size);
+  const ArchiveHeader header =
+      make_header(name6, schedule, static_cast<uint32_t>(body.body.size()), r.body_size);
+
+  int rc = file_open(r.archive_name.c_str(), g_run.archive);
+  const bool missing = rc == kFileNotFound;
+  if (rc != kFileOk && !missing) stop_cant_open(r.archive_name);
+  if (!missing) {
+    if (int lock = lock_archive(true); lock != kArchiveOk) return finish(lock);
+  }
+
+  if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
+    g_run.temp_name.clear();
+    fatalStop(" 0711 - Can't open temporary file");
+  }
+  write_member_to_temp(header, body);
+
+  if (missing) {
+    // A new archive is the temporary file under the archive's name; never replace a
+    // file that appeared meanwhile, add to it instead.
+    int published = file_publish_new(g_run.temp_name.c_str(), r.archive_name.c_str());
+    if (published == kFileOk) {
+      g_run.temp_name.clear();
+      return finish(kArchiveOk);
+    }
+    if (published != kFileExists) stop_cant_write();
+    if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
+    if (int lock = lock_archive(true); lock != kArchiveOk) return finish(lock);
+  }
+
+  ChangeWalk walk = walk_for_change(patterns);
+  if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
+  append_temp(walk.members_end);
+  mark_deleted(walk.live_matches, true);
+  // Heals what an earlier crash left behind; the newest copy of each name stays live.
+  mark_deleted(walk.stale_copies, false);
+  return finish(kArchiveOk);
+}
+
+int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) {
+    g_archive_last_error = "no member name";
+    return finish(kArchiveNotFound);
+  }
+  if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
+  if (int lock = lock_archive(true); lock != kArchiveOk) return finish(lock);
+  ChangeWalk walk = walk_for_change(patterns);
+  if (walk.live_matches.empty()) {
+    g_archive_last_error = "no live member of that name";
+    return finish(kArchiveNotFound);
+  }
+  mark_deleted(walk.live_matches, false);
+  return finish(kArchiveOk);
+}
+
+// Decodes one member into `dest` (uncompressed-size bytes), or only checks that it
+// decodes when `dest` is null. `show` writes the bad-table text at row 24.
+int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool show) {
+  std::vector<uint8_t> body;
+  if (walk_read_body(w, h, body) != kFileOk) return kArchiveReadError;
+  BodyDecoderPtr decoder = decoder_start(body.data(), h.compressed_size);
+  uint8_t window[kWindowSize];
+  for (uint32_t done = 0; done < h.uncompressed_size;) {
+    unsigned n = static_cast<unsigned>(std::min<uint32_t>(kWindowSize, h.uncompressed_size - done));
+    if (decoder_decode(*decoder, n, window) != DecodeStatus::kOk) {
+      if (show) {
+        std::string text = "1701 - Filen=" + std::string(h.name, kMemberNameLength) + " ";
+        console().set_cursor(24, 1);
+        write_at_cursor(text.c_str());
+      }
+      return kArchiveDamaged;
+    }
+    if (dest) std::memcpy(dest + done, window, n);
+    done += n;
+  }
+  return kArchiveOk;
+}
+
+int run_extract(ArchiveRequest& r, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) {
+    g_archive_last_error = "no member name";
+    return finish(kArchiveNotFound);
+  }
+  if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
+  ArchiveWalk w;
+  ArchiveHeader h, found;
+  bool have = false;
+  const uint32_t hint = g_storage.extract_hint;
+  if (hint != 0) {
+    // A hint counts only for a whole, live member of the requested name.
+    walk_start(w, g_run.archive, hint);
+    w.chunk_size = 4096;
+    if (hint < w.file_size && walk_next(w, h) == WalkStep::kMember && !h.deleted() &&
+        header_matches(h, patterns)) {
+      found = h;
+      have = true;
+    }
+  }
+  if (!have) {
+    // The last live match is the newest: after a crash between an append and its mark
+    // it is the one the user saved last.
+    walk_start(w, g_run.archive, 0);
+    for (;;) {
+      WalkStep step = walk_next(w, h);
+      if (step == WalkStep::kReadError) {
+        g_archive_last_error = "read error";
+        return finish(kArchiveReadError);
+      }
+      if (step != WalkStep::kMember) break;
+      if (!h.deleted() && header_matches(h, patterns)) {
+        found = h;
+        have = true;
+      }
+    }
+  }
+  if (!have) {
+    g_archive_last_error = "no live member of that name";
+    return finish(kArchiveNotFound);
+  }
+  g_schedule = found.schedule;
+  const bool size_ok = (r.body_size == 0 || found.uncompressed_size == r.body_size) &&
+                       found.uncompressed_size <= r.capacity;
+  if (!size_ok) {
+    g_archive_last_error = "the member has the wrong size";
+    return finish(kArchiveDamaged);
+  }
+  // Decoded aside first, so that a member found damaged halfway leaves the buffer as it was.
+  std::vector<uint8_t> content(found.uncompressed_size);
+  int status = decode_member(w, found, content.data(), true);
+  if (status != kArchiveOk) {
+    g_archive_last_error = status == kArchiveDamaged ? "the member does not decode" : "read error";
+    return finish(status);
+  }
+  if (!content.empty()) std::memcpy(r.buffer, content.data(), content.size());
+  r.buffer += content.size();
+  r.capacity -= static_cast<uint32_t>(content.size());
+  return finish(kArchiveOk);
+}
+
+int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
+  if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
+  ArchiveWalk w;
+  walk_start(w, g_run.archive, 0);
+  ArchiveHeader h;
+  size_t matches = 0;
+  for (;;) {
+    WalkStep step = walk_next(w, h);
+    if (step == WalkStep::kReadError) {
+      g_archive_last_error = "read error";
+      return finish(kArchiveReadError);
+    }
+    if (step != WalkStep::kMember) break;
+    if (!header_matches(h, patterns)) continue;
+    if (matches == 0) g_client_array.count = 0;
+    client_array_list_header(h, r.listing_mode);
+    ++matches;
+    if (!patterns.empty() && matches >= patterns.size()) break;
+  }
+  return finish(kArchiveOk);
+}
+
+}  // namespace
+
+bool member_name_matches(const char* pattern, const char* name) {
+  const size_t length = strnlen(name, kMemberNameLength);
+  size_t i = 0;
+  for (const char* p = pattern; *p; ++p) {
+    if (*p == '?') {
+      if (i >= length) return false;
+      ++i;
+    } else if (*p == '*') {
+      // No backtracking: skip to the first occurrence of the next pattern character.
+      // A "?" after the "*" takes its one character itself.
+      const char next = p[1];
+      if (next == '\0') {
+        i = length;
+      } else if (next != '?' && next != '*') {
+        while (i < length && name[i] != next) ++i;
+      }
+    } else {
+      if (i >= length || name[i] != *p) return false;
+      ++i;
+    }
+  }
+  return i == length;
+}
+
+int archive_run(ArchiveRequest& request) {
+  if (g_storage.engine_busy) TempCleanup();  // a run abandoned by a caught stop
+  g_storage.engine_busy = 1;
+  // Every command holds the archive open and locked; a stop must let go of it too.
+  add_exit_handler(TempCleanup);
+  g_archive_last_error.clear();
+  g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
+      request.command.empty() ? ' ' : request.command[0])));
+  g_run.archive_name = request.archive_name;
+  g_run.appending = false;
+  const std::vector<std::string> patterns = request_patterns(request);
+  switch (g_run.command) {
+    case 'A':
+      g_storage.relist_flag = 1;
+      return run_add(request, patterns);
+    case 'D':
+      g_storage.relist_flag = 1;
+      return run_delete(request, patterns);
+    case 'X':
+      return run_extract(request, patterns);
+    case 'L':
+      return run_list(request, patterns);
+    default:
+      g_archive_last_error = "unknown command";
+      return finish(kArchiveNotFound);
+  }
+}
+
+void TempCleanup() {
+  if (!g_storage.engine_busy) return;
+  cut_back();
+  finish(kArchiveOk);
+}
+
+std::string damaged_tail_name(const std::string& archive_name) {
+  size_t slash = archive_name.rfind('/');
+  size_t base = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = archive_name.rfind('.');
+  if (dot == std::string::npos || dot < base) return archive_name + ".BAD";
+  return archive_name.substr(0, dot) + ".BAD";
+}
+
+int archive_inspect(const char* archive_name, ArchiveInspection& out) {
+  out = ArchiveInspection{};
+  if (g_storage.engine_busy) TempCleanup();
+  g_storage.engine_busy = 1;
+  add_exit_handler(TempCleanup);
+  g_run.command = 'L';
+  g_run.archive_name = archive_name;
+  if (int lock = open_for_reading(archive_name); lock != kArchiveOk) return finish(lock);
+  ArchiveWalk w;
+  walk_start(w, g_run.archive, 0);
+  ArchiveHeader h;
+  for (;;) {
+    WalkStep step = walk_next(w, h);
+    if (step == WalkStep::kMember) {
+      out.members.push_back(h);
+      continue;
+    }
+    if (step == WalkStep::kReadError) {
+      g_archive_last_error = "read error";
+      return finish(kArchiveReadError);
+    }
+    if (step == WalkStep::kTail) {
+      out.has_tail = true;
+      out.tail_offset = w.next;
+      out.tail_length = w.file_size - w.next;
+    }
+    return finish(kArchiveOk);
+  }
+}
+
+int archive_check(const char* archive_name, ArchiveInspection& out) {
+  int status = archive_inspect(archive_name, out);
+  if (status != kArchiveOk) return status;
+  g_storage.engine_busy = 1;
+  g_run.archive_name = archive_name;
+  if (int lock = open_for_reading(archive_name); lock != kArchiveOk) return finish(lock);
+  ArchiveWalk w;
+  walk_start(w, g_run.archive, 0);
+  std::vector<std::string> live_names;
+  for (const ArchiveHeader& h : out.members) {
+    const std::string name(h.name, kMemberNameLength);
+    int rc = decode_member(w, h, nullptr, false);
+    if (rc != kArchiveOk)
+      out.damage.push_back({h.offset, "member " + name + (rc == kArchiveDamaged ? " does not decode"
+                                                                                : " cannot be read")});
+    if (!h.deleted()) {
+      if (std::find(live_names.begin(), live_names.end(), name) != live_names.end())
+        out.damage.push_back({h.offset, "second live member named " + name});
+      else
+        live_names.push_back(name);
+    }
+  }
+  if (out.has_tail)
+    out.damage.push_back({out.tail_offset, std::to_string(out.tail_length) +
+                                               " bytes after the last whole member"});
+  finish(kArchiveOk);
+  return out.damage.empty() ? kArchiveOk : kArchiveDamaged;
+}
+
+}  // namespace kelmor

@@ -1,0 +1,42 @@
+// Walking the members of an open archive, header by header, in large buffered reads.
+// The walk knows the file's size when it starts, so a member whose header or body
+// would run past the end, or stray bytes after the last member, is reported as a
+// damaged tail instead of being read as a member. It never writes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/files.h"
+#include "storage/archive_header.h"
+
+namespace kelmor {
+
+enum class WalkStep {
+  kMember,     // `header` holds a whole member (header and body inside the file)
+  kEnd,        // no more bytes
+  kTail,       // bytes from walk.next to the end are not a whole member
+  kReadError,  // the file layer failed; nothing is known past walk.next
+};
+
+struct ArchiveWalk {
+  File* file = nullptr;  // borrowed; open for the whole walk
+  uint64_t file_size = 0;
+  uint64_t next = 0;  // offset of the next header (the tail's offset after kTail)
+  std::vector<uint8_t> buffer;
+  uint64_t buffer_offset = 0;
+  size_t buffer_length = 0;
+  int error = 0;  // file layer result after kReadError
+  // Bytes per read: large for walks over many headers, small for one positioned member.
+  size_t chunk_size = 64 * 1024;
+};
+
+// Starts at `from`. The file's size is taken now; callers hold a lock so that it stays.
+void walk_start(ArchiveWalk& walk, File& file, uint64_t from = 0);
+// Reads the next header and overwrites g_schedule with its schedule, as every header
+// read does. After kMember, walk.next is the first byte after that member.
+WalkStep walk_next(ArchiveWalk& walk, ArchiveHeader& header);
+// Reads exactly the member's compressed body. Returns a file-layer result.
+int walk_read_body(ArchiveWalk& walk, const ArchiveHeader& header, std::vector<uint8_t>& body);
+
+}  // namespace kelmor

@@ -1,0 +1,28 @@
+// Shared fixture of the shell's screen tests: a fresh folder per test, every
+// process-wide record back to its start, and a headless console to script.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/headless_console.h"
+
+namespace kelmor {
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Rows top..bottom, columns left..right of the screen as text.
+  std::string area(int top, int left, int bottom, int right) const {
+    return console_.text(top, left, bottom - top + 1, right - left + 1);
+  }
+
+  std::string dir_;
+  std::string old_cwd_;
+  HeadlessConsole console_;
+};
+
+}  // namespace kelmor
