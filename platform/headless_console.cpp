@@ -46,6 +46,13 @@ HeadlessConsole& HeadlessConsole::click(int col, int row) {
   return mouse(kMouseLeftRelease, col, row);
 }
 
+HeadlessConsole& HeadlessConsole::pause() {
+  ScriptItem item;
+  item.kind = ScriptItem::kPause;
+  script_.push_back(item);
+  return *this;
+}
+
 HeadlessConsole& HeadlessConsole::advance(uint32_t hundredths) {
   ScriptItem item;
   item.kind = ScriptItem::kAdvance;
@@ -73,6 +80,10 @@ bool HeadlessConsole::pump() {
       now_ += front.hundredths;
       script_.pop_front();
       continue;
+    }
+    if (front.kind == ScriptItem::kPause) {
+      script_.pop_front();
+      return false;
     }
     // One mouse event per pump, so that a control sees it before the next key.
     ScriptItem ev = front;

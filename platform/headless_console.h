@@ -16,7 +16,7 @@ namespace kelmor {
 struct ScriptExhausted {};
 
 struct ScriptItem {
-  enum Kind { kKey, kMouse, kAdvance } kind = kKey;
+  enum Kind { kKey, kMouse, kAdvance, kPause } kind = kKey;
   uint16_t key = 0;
   uint16_t bits = 0;  // MouseBits, for kMouse
   int col = 0, row = 0;
@@ -34,6 +34,8 @@ class HeadlessConsole final : public Console {
   HeadlessConsole& mouse(uint16_t bits, int col, int row);
   HeadlessConsole& click(int col, int row);  // left press then release
   HeadlessConsole& advance(uint32_t hundredths);  // moves the virtual clock when reached
+  // Makes one key_peek answer "no key": the keys after it arrive after a flush.
+  HeadlessConsole& pause();
   bool script_empty() const { return script_.empty(); }
   size_t script_left() const { return script_.size(); }
 

@@ -44,6 +44,15 @@ TEST(HeadlessConsole, MouseEventsReachTheHandlerBeforeTheNextKey) {
   EXPECT_EQ(c.key_peek(), 'x');
 }
 
+TEST(HeadlessConsole, APauseHidesTheKeysBehindItFromOneFlush) {
+  HeadlessConsole c;
+  c.key('a').pause().key('b');
+  EXPECT_EQ(c.key_peek(), 'a');
+  c.key_get();
+  EXPECT_EQ(c.key_peek(), 0);  // the pause: a flush would stop here
+  EXPECT_EQ(c.key_peek(), 'b');
+}
+
 TEST(HeadlessConsole, SleepAndAdvanceMoveTheVirtualClockOnly) {
   HeadlessConsole c;
   c.set_clock({3, 23, 12, 2026}, {23, 59, 59, 80});
