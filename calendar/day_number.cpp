@@ -28,11 +28,13 @@ DayNumber date_to_day_number(int month, int day, int year) {
 }
 
 void day_number_to_date(DayNumber d, int& month, int& day, int& year, int& weekday) {
-  weekday = d % 7;
   if (d == 0 || d > kLastDayNumber) {
+    // No date: zero parts and the weekday placeholder 7, so no name table is indexed.
     month = day = year = 0;
+    weekday = 7;
     return;
   }
+  weekday = d % 7;
   int i = 0;
   while (kYearTable[i].year != 0 && kYearTable[i].start < d) ++i;
   const YearEntry& entry = kYearTable[i - 1];

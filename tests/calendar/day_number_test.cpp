@@ -104,13 +104,15 @@ TEST(DayNumber, DaysInMonthFollowsTheGregorianRule) {
   EXPECT_EQ(is_leap_year(2400), 1);
 }
 
-TEST(DayNumber, OutOfRangeValuesYieldNoDate) {
-  int m = 9, d = 9, y = 9, w = 9;
-  day_number_to_date(0, m, d, y, w);
-  EXPECT_EQ(y, 0);
-  day_number_to_date(65015, m, d, y, w);
-  EXPECT_EQ(y, 0);
-  EXPECT_EQ(m, 0);
+TEST(DayNumber, OutOfRangeValuesYieldNoDateAndThePlaceholderWeekday) {
+  for (DayNumber n : {DayNumber{0}, DayNumber{65015}, DayNumber{65535}}) {
+    int m = 9, d = 9, y = 9, w = 9;
+    day_number_to_date(n, m, d, y, w);
+    EXPECT_EQ(y, 0) << n;
+    EXPECT_EQ(m, 0) << n;
+    EXPECT_EQ(d, 0) << n;
+    EXPECT_EQ(w, 7) << n;
+  }
 }
 
 }  // namespace
