@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 namespace kelmor {
 
@@ -223,6 +224,19 @@ uint64_t free_space(const char* path) {
   const char* where = path && *path ? path : ".";
   if (::statvfs(where, &vfs) != 0) return 0;
   return static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+FileStamp local_file_stamp(std::time_t t) {
+  FileStamp out;
+  struct tm local;
+  if (::localtime_r(&t, &local) == nullptr) return out;
+  out.year = local.tm_year + 1900;
+  out.month = local.tm_mon + 1;
+  out.day = local.tm_mday;
+  out.hour = local.tm_hour;
+  out.minute = local.tm_min;
+  out.second = local.tm_sec;
+  return out;
 }
 
 std::vector<DirEntry> list_folder(const char* pattern) {

@@ -56,6 +56,13 @@ struct DirEntry {
   uint64_t size = 0;
   std::time_t mtime = 0;
 };
+// A modification time in the local time zone, as a directory listing shows it.
+struct FileStamp {
+  int year = 1970, month = 1, day = 1;  // month 1-12, day 1-31
+  int hour = 0, minute = 0, second = 0;
+};
+FileStamp local_file_stamp(std::time_t t);
+
 // Regular files of the current folder whose names match `pattern` ("?" one character,
 // "*" any run), sorted by name.
 std::vector<DirEntry> list_folder(const char* pattern);

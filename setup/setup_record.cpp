@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/exit.h"
+#include "setup/setup_form.h"
 #include "storage/record_file.h"
 #include "storage/storage_state.h"
 #include "ui/message_line.h"
@@ -14,8 +15,6 @@
 
 namespace kelmor {
 namespace {
-
-void return_at_once() {}
 
 constexpr uint16_t kColourDefaults[11] = {0x1F, 0x71, 0x4B, 0x31, 0x70, 0x12,
                                           0x71, 0x12, 0x70, 0x31, 0x07};
@@ -87,7 +86,7 @@ SetupState::SetupState() {
 }
 
 SetupState g_setup;
-SetupHooks g_setup_hooks = {return_at_once};
+SetupHooks g_setup_hooks = {setup_form};
 
 void set_start_colours() {
   if (screen_init().colour) {
@@ -199,23 +198,41 @@ void rebuild_summary(const SetupRecord& r, SetupSummary& s) {
   copy_slot(s.lines[8] + 4, r.motto, sizeof r.motto);
 }
 
-void set_event_file_name(const char name[7]) {
-  char shown[8];
-  bool blank = true;
-  for (int i = 0; i < 7; ++i) {
-    unsigned char c = static_cast<unsigned char>(name[i]);
-    // A name from the file must not reach outside the current folder or carry controls.
-    if (c == '\0') c = ' ';
-    else if (c < 0x20 || c == 0x7F || c == '/' || c == '\\') c = '_';
-    if (c != ' ') blank = false;
-    shown[i] = static_cast<char>(c);
+bool usable_event_name(const char name[7], std::string& trimmed) {
+  size_t first = 0, end = 7;
+  auto blank = [&](size_t i) { return name[i] == ' ' || name[i] == '\0'; };
+  while (first < end && blank(first)) ++first;
+  while (end > first && blank(end - 1)) --end;
+  trimmed.clear();
+  if (first == end) return false;
+  for (size_t i = first; i < end; ++i) {
+    char c = name[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    trimmed += c;
   }
-  shown[7] = '\0';
-  if (blank) std::memcpy(shown, "???????", 8);
-  std::memcpy(g_setup.event_name, shown, 8);
-  std::string spelled = std::string("C") + shown + ".CDB";
-  std::string file = dos_file_name(spelled.c_str());
-  std::snprintf(g_storage.archive_name, sizeof g_storage.archive_name, "%s", file.c_str());
+  return true;
+}
+
+void set_event_file_name(const char name[7]) {
+  // Only A-Z and 0-9 ever reach a file name, so nothing read from the file can form
+  // a path, a wildcard or a name outside the current folder; anything else counts as
+  // no name at all, which no open or create accepts.
+  std::string trimmed;
+  if (!usable_event_name(name, trimmed)) {
+    std::memcpy(g_setup.event_name, "???????", 8);
+    std::snprintf(g_storage.archive_name, sizeof g_storage.archive_name, "%s", "C???????.CDB");
+    return;
+  }
+  for (int i = 0; i < 7; ++i) g_setup.event_name[i] = name[i] == '\0' ? ' ' : name[i];
+  g_setup.event_name[7] = '\0';
+  std::snprintf(g_storage.archive_name, sizeof g_storage.archive_name, "C%s.CDB", trimmed.c_str());
+}
+
+bool archive_name_usable(const char* name) {
+  if (name == nullptr || *name == '\0') return false;
+  for (const char* p = name; *p; ++p)
+    if (*p == '?' || *p == '*' || *p == '/' || *p == '\\') return false;
+  return true;
 }
 
 void copy_header_lines() {

@@ -104,8 +104,8 @@ struct SetupState {
 };
 extern SetupState g_setup;
 
-// Lets the shell stand in the setup form until it exists; called on first run between
-// creating the defaults and opening the file again. Defaults to a function that returns.
+// The setup form that a first run opens between creating the defaults and opening the
+// file again. Points at setup_form; tests of the start-up may put a stand-in here.
 struct SetupHooks {
   void (*setup_form)();
 };
@@ -137,9 +137,15 @@ std::string city_line(const SetupRecord& r);
 // Turns 0 bytes of the first n into blanks, cuts after n, drops leading and trailing
 // white space and folds every inner run into one blank.
 std::string normalise_text(const char* text, size_t n);
-// Sets the seven characters of ArchiveName ("C" + name + ".CDB") and the backup
-// reminder's name from a 7-byte field.
+// Sets ArchiveName ("C" + name + ".CDB") and the backup reminder's name from a 7-byte
+// field. The name is trimmed of blanks (and 0 bytes) at both ends and must then consist
+// of A-Z and 0-9 alone; any other name counts as missing: "C???????.CDB", "???????".
 void set_event_file_name(const char name[7]);
+// The trimmed name when it may form a file name (see set_event_file_name), else false.
+bool usable_event_name(const char name[7], std::string& trimmed);
+// False for a name that KELMOR must never create or open: empty, or holding "?", "*"
+// or a path separator (ArchiveName is "C???????.CDB" while no usable name is set).
+bool archive_name_usable(const char* name);
 // Copies Company and Owner from summary lines 0 and 1 into the header lines.
 void copy_header_lines();
 

@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "platform/exit.h"
+#include "setup/setup_form.h"
 #include "setup/setup_record.h"
 #include "shell/address_switch.h"
 #include "shell/shell_boxes.h"
@@ -43,9 +44,15 @@ enum MenuChoice { kCalendar = 1, kSetup, kAddressKeeper, kAbout, kExitToDos };
 
 }  // namespace
 
-ShellHooks g_shell_hooks = {return_at_once, return_at_once, return_at_once};
+// The program starts with the screens that exist; reset_shell_hooks puts stand-ins that
+// return at once everywhere, the first run's setup form included, so that the menu and
+// the start-up can be tested on their own.
+ShellHooks g_shell_hooks = {return_at_once, setup_form, return_at_once};
 
-void reset_shell_hooks() { g_shell_hooks = {return_at_once, return_at_once, return_at_once}; }
+void reset_shell_hooks() {
+  g_shell_hooks = {return_at_once, return_at_once, return_at_once};
+  g_setup_hooks.setup_form = return_at_once;
+}
 
 const MenuItem kMainMenu[5] = {
     {6, 31, "Calendar        "},

@@ -338,7 +338,14 @@ TEST_F(SetupRecordTest, EventFileNameFormsATrimmedArchiveName) {
       {{'W', 'O', 'R', 'K', ' ', ' ', ' '}, "CWORK.CDB", "WORK   "},
       {{'0', '1', 'J', 'A', 'N', '9', '4'}, "C01JAN94.CDB", "01JAN94"},
       {{0, 0, 0, 0, 0, 0, 0}, "C???????.CDB", "???????"},
-      {{'.', '.', '/', 'E', 'T', 'C', 0}, "C.._ETC.CDB", ".._ETC "},  // stays in this folder
+      {{' ', 'A', 'B', ' ', ' ', 0, ' '}, "CAB.CDB", " AB    "},
+      // Any character but A-Z and 0-9 makes the name count as missing: no path, no
+      // wildcard and no lower-case twin of a file can be formed from the record.
+      {{'.', '.', '/', 'E', 'T', 'C', 0}, "C???????.CDB", "???????"},
+      {{'E', 'V', '?', 'N', 'T', '0', '1'}, "C???????.CDB", "???????"},
+      {{'W', 'O', 'R', 'K', '*', ' ', ' '}, "C???????.CDB", "???????"},
+      {{'w', 'o', 'r', 'k', ' ', ' ', ' '}, "C???????.CDB", "???????"},
+      {{'A', ' ', 'B', ' ', ' ', ' ', ' '}, "C???????.CDB", "???????"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/allocation_counter.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,16 +22,6 @@
 #include "ui/scroll_list.h"
 #include "ui/text_field.h"
 
-// Counts every allocation of this test program, so a test can show that key
-// handling allocates nothing.
-static long g_allocations = 0;
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kelmor {
 namespace {
@@ -458,13 +450,13 @@ TEST_F(MixedFormTest, RunningTheFormAllocatesNothing) {
               kKeyShiftTab, kKeyShiftTab, kKeyShiftTab, kKeyShiftTab, kKeyIns});
   con.key(kKeyEsc);
   g_trace.runs.reserve(1000);  // the test's own trace must not count
-  long before = g_allocations;
+  long before = allocation_count();
   ASSERT_TRUE(run());
-  EXPECT_EQ(g_allocations - before, 0);
+  EXPECT_EQ(allocation_count() - before, 0);
   EXPECT_GT(g_trace.runs.size(), 100u);
   HeadlessConsole other;
   other.key(kKeyEsc);
-  EXPECT_GT(g_allocations, before);
+  EXPECT_GT(allocation_count(), before);
 }
 
 // ---------------------------------------------------------------------------

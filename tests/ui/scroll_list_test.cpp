@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/allocation_counter.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,16 +17,6 @@
 #include "tests/ui/control_fixture.h"
 #include "ui/screen.h"
 
-// Counts every allocation of this test program, so a test can show that key
-// handling allocates nothing.
-static long g_allocations = 0;
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kelmor {
 namespace {
@@ -432,14 +424,14 @@ TEST_F(ScrollListTest, KeysAndClicksAllocateNothing) {
     con.click(20, 5);
     con.click(31, 8);
   }
-  long before = g_allocations;
+  long before = allocation_count();
   int runs = 0;
   while (!con.script_empty() && run_once() != -1000) ++runs;
-  EXPECT_EQ(g_allocations - before, 0);
+  EXPECT_EQ(allocation_count() - before, 0);
   EXPECT_GT(runs, 90);
   HeadlessConsole other;
   other.key(kKeyEsc);
-  EXPECT_GT(g_allocations, before);
+  EXPECT_GT(allocation_count(), before);
 }
 
 TEST_F(ScrollListTest, RandomKeysAndClicksStayInsideTheBoxAndTheItems) {

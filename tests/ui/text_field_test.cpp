@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/ui/allocation_counter.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,16 +17,6 @@
 #include "tests/ui/control_fixture.h"
 #include "ui/screen.h"
 
-// Counts every allocation of this test program, so a test can show that key
-// handling allocates nothing.
-static long g_allocations = 0;
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kelmor {
 namespace {
@@ -536,20 +528,20 @@ TEST_F(TextFieldTest, KeyHandlingAllocatesNothing) {
   press(11, 5);
   con.mouse(0, 0, 0);
   con.key(kKeyEsc);
-  long before = g_allocations;
+  long before = allocation_count();
   int runs = 0;
   while (!con.script_empty()) {
     int r = 0;
     if (!finishes([&] { r = text_field(3, g.field); })) break;
     ++runs;
   }
-  long used = g_allocations - before;
+  long used = allocation_count() - before;
   EXPECT_EQ(used, 0);
   EXPECT_GT(runs, 100);
   // The counter does see allocations: building a script allocates.
   HeadlessConsole other;
   other.key(kKeyEsc);
-  EXPECT_GT(g_allocations, before);
+  EXPECT_GT(allocation_count(), before);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,70 @@
+// Shared helpers of the end-to-end tests: tmux at 80 x 25 runs KELMOR_BIN in a fresh
+// folder, keys go in with send-keys, the screen comes back with capture-pane. Every
+// wait polls against a deadline; every server is killed, whatever the test did.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace kelmor_e2e {
+
+using Clock = std::chrono::steady_clock;
+
+// Runs a shell command and returns what it printed.
+std::string run(const std::string& command, int* status = nullptr);
+bool have_tmux();
+std::string read_text(const std::string& path);
+
+// One tmux server on its own socket, with one 80 x 25 pane and no status line.
+class Tmux {
+ public:
+  explicit Tmux(std::string folder);
+  ~Tmux();
+
+  // The pane runs `command` in the folder; the pane stays after it ends, so its
+  // terminal state can still be read.
+  bool start(const std::string& command);
+  std::string screen();
+  std::string display(const std::string& format);
+  void keys(const std::string& names);
+  void literal(const std::string& bytes);
+
+  // Polls until `ready` holds or the deadline passes.
+  bool wait_for(const std::function<bool()>& ready, int timeout_ms = 10000);
+  bool wait_for_text(const std::string& text, int timeout_ms = 10000);
+
+  static std::string quote(const std::string& s);
+
+ private:
+  std::string tmux(const std::string& args);
+
+  std::string folder_;
+  std::string socket_;
+};
+
+// A fresh folder per test and KELMOR_BIN as the pane's program; skips without tmux.
+class KelmorEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // KELMOR as the pane's program: its pid goes to "pid" (the inner shell execs it), its
+  // exit status to "exit" once it ends; then the pane just waits.
+  std::string command() const;
+  std::string path(const char* name) const { return folder_ + "/" + name; }
+  std::string exit_line() const { return read_text(path("exit")); }
+  bool ended(Tmux& t);
+  // Waits for the end and says whether the backup reminder showed on the way.
+  bool reminder_then_end(Tmux& t);
+  void expect_terminal_given_back(Tmux& t);
+  // A first start in an empty folder opens the setup form; Esc leaves it (saving).
+  void pass_first_setup(Tmux& t);
+
+  std::string bin_;
+  std::string folder_;
+};
+
+}  // namespace kelmor_e2e

@@ -1,0 +1,23 @@
+// Replaces the global allocator with a counting one. It lives in its own file so
+// that the compiler never inlines it into the code that frees.
+#include <cstdlib>
+#include <new>
+
+#include "tests/ui/allocation_counter.h"
+
+namespace {
+long g_allocations = 0;
+}  // namespace
+
+long allocation_count() { return g_allocations; }
+
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
