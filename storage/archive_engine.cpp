@@ -466,6 +466,10 @@ int archive_run(ArchiveRequest& request) {
   g_run.archive_name = request.archive_name;
   g_run.appending = false;
   const std::vector<std::string> patterns = request_patterns(request);
+  // A name still holding wildcards ("C???????.CDB" when no usable event file is set)
+  // names no file: never open or create it, whatever happens to exist on disk.
+  if (request.archive_name.find_first_of("?*") != std::string::npos)
+    stop_cant_open(request.archive_name);
   switch (g_run.command) {
     case 'A':
       g_storage.relist_flag = 1;

@@ -450,6 +450,28 @@ TEST_F(ArchiveEngineTest, AMissingArchiveStopsEveryCommandButAddWithCode44) {
   EXPECT_EQ(g_storage.engine_busy, 0);
 }
 
+TEST_F(ArchiveEngineTest, AWildcardArchiveNameIsNeverOpenedOrCreatedEvenIfSuchAFileExists) {
+  const std::string wild = folder.file("C???????.CDB");
+  ASSERT_EQ(add(name12('A', 0), event_body(0, 0)), kArchiveOk);
+  ASSERT_EQ(std::rename(path.c_str(), wild.c_str()), 0);  // a file really named so
+  for (const char* command : {"L", "X", "D", "A"}) {
+    int code = stop_code([&] {
+      ArchiveRequest r;
+      r.command = command;
+      r.archive_name = wild;
+      r.member_names = {name12('C', 1)};
+      Bytes out(1848);
+      r.buffer = out.data();
+      r.capacity = 1848;
+      r.body_size = 1848;
+      archive_run(r);
+    });
+    EXPECT_EQ(code, 44) << command;
+  }
+  path = wild;
+  EXPECT_EQ(members(), (std::vector<MemberView>{{"A00000", false}}));  // untouched
+}
+
 TEST_F(ArchiveEngineTest, ALockHeldByAnotherProgramIsReportedNotIgnored) {
   ASSERT_EQ(add(name12('C', 1), event_body(1, 1)), kArchiveOk);
   const Bytes before = test::read_file(path);
