@@ -15,13 +15,14 @@ bool fail(BodyDecoder& d, DecodeFault fault) {
 }
 
 // One T or P symbol. A value at or above the alphabet size is a tree node; the code is
-// complete (checked when the table was built), so the walk ends within 16 bits. The
-// last test only guards the arrays should that reasoning ever fail: it answers
-// symbol_count with the fault set.
+// complete (checked when the table was built), so the walk ends on a symbol within 16
+// bits. The bounds in the walk and the test after it only guard the arrays should that
+// reasoning ever fail: then it answers symbol_count with the fault set.
 unsigned decode_pt(BodyDecoder& d, unsigned symbol_count) {
   unsigned bits = d.in.peek(16);
   unsigned value = d.pt_table[bits >> (16 - kPTableBits)];
-  for (unsigned mask = 1u << (15 - kPTableBits); value >= symbol_count && mask != 0; mask >>= 1) {
+  for (unsigned mask = 1u << (15 - kPTableBits); value >= symbol_count && value < kTreeNodes && mask != 0;
+       mask >>= 1) {
     value = (bits & mask) ? d.right[value] : d.left[value];
   }
   if (value >= symbol_count) {
@@ -106,7 +107,8 @@ unsigned decode_c(BodyDecoder& d) {
   --d.block_items;
   unsigned bits = d.in.peek(16);
   unsigned value = d.c_table[bits >> (16 - kCTableBits)];
-  for (unsigned mask = 1u << (15 - kCTableBits); value >= kCSymbols && mask != 0; mask >>= 1) {
+  for (unsigned mask = 1u << (15 - kCTableBits); value >= kCSymbols && value < kTreeNodes && mask != 0;
+       mask >>= 1) {
     value = (bits & mask) ? d.right[value] : d.left[value];
   }
   if (value >= kCSymbols) {
@@ -160,7 +162,7 @@ bool build_decode_table(unsigned symbol_count, const uint8_t* lengths, unsigned 
     // A complete canonical code is prefix-free, so the path of a long code meets only
     // empty links or nodes of other long codes, never a symbol.
     uint16_t* link = &table[code >> shift];
-    for (unsigned bit = 15 - table_bits; bit > 15 - len; --bit) {
+    for (int bit = 15 - static_cast<int>(table_bits); bit >= 16 - static_cast<int>(len); --bit) {
       if (*link == kEmpty) {
         if (next_node >= 2 * symbol_count - 1) return bad(DecodeFault::kIncompleteCode);
         left[next_node] = kEmpty;
@@ -185,52 +187,69 @@ BodyDecoderPtr decoder_start(const uint8_t* body, uint32_t body_size) {
   return d;
 }
 
+namespace {
+
+constexpr unsigned kWindowMask = kWindowSize - 1;
+
+// Copies n bytes within the window from copy_from to window_pos, a byte at a time in
+// effect: a copy may overlap its own output and wraps at the end of the window.
+void copy_in_window(BodyDecoder& d, unsigned n) {
+  uint8_t* w = d.window;
+  unsigned from = d.copy_from;
+  unsigned to = d.window_pos;
+  unsigned distance = (to - from) & kWindowMask;  // 0 stands for 2048
+  if (distance == 0) {
+    // 2048 back is the byte already at the place: nothing changes.
+  } else if (from + n <= kWindowSize && to + n <= kWindowSize && distance >= n) {
+    // No byte is read after it was written here, but the source may still lie just
+    // ahead of the destination (a distance near 2048): memmove, not memcpy.
+    std::memmove(w + to, w + from, n);
+  } else if (distance == 1 && to + n <= kWindowSize) {
+    std::memset(w + to, w[from], n);
+  } else {
+    for (unsigned i = 0; i < n; ++i) w[(to + i) & kWindowMask] = w[(from + i) & kWindowMask];
+  }
+  d.copy_from = (from + n) & kWindowMask;
+  d.window_pos = (to + n) & kWindowMask;
+}
+
+}  // namespace
+
 DecodeStatus decoder_decode(BodyDecoder& d, unsigned count, uint8_t* window) {
   if (d.fault != DecodeFault::kNone) return DecodeStatus::kBadTable;
   if (count > kWindowSize) count = kWindowSize;
-  constexpr unsigned kMask = kWindowSize - 1;
+  const unsigned start = d.window_pos;
   unsigned produced = 0;
-  unsigned pos = d.window_pos;
-  while (d.copy_left > 0 && produced < count) {
-    uint8_t byte = d.window[d.copy_from];
-    d.copy_from = (d.copy_from + 1) & kMask;
-    --d.copy_left;
-    d.window[pos] = byte;
-    pos = (pos + 1) & kMask;
-    window[produced++] = byte;
+  if (d.copy_left > 0) {
+    unsigned n = d.copy_left < count ? d.copy_left : count;
+    copy_in_window(d, n);
+    d.copy_left -= n;
+    produced = n;
   }
   while (produced < count) {
     unsigned c = decode_c(d);
-    if (c >= kCSymbols) {
-      d.window_pos = pos;
-      return DecodeStatus::kBadTable;
-    }
+    if (c >= kCSymbols) return DecodeStatus::kBadTable;
     if (c < 256) {
-      d.window[pos] = static_cast<uint8_t>(c);
-      pos = (pos + 1) & kMask;
-      window[produced++] = static_cast<uint8_t>(c);
+      d.window[d.window_pos] = static_cast<uint8_t>(c);
+      d.window_pos = (d.window_pos + 1) & kWindowMask;
+      ++produced;
       continue;
     }
     unsigned length = c - kLengthSymbolBase;
     // Format note: the distance counts back from the byte before the current one, and
     // the source wraps in the window, so a copy may overlap its own output.
-    unsigned from = (pos - decode_distance_code(d) - 1) & kMask;
-    if (d.fault != DecodeFault::kNone) {
-      d.window_pos = pos;
-      return DecodeStatus::kBadTable;
-    }
-    while (length > 0 && produced < count) {
-      uint8_t byte = d.window[from];
-      from = (from + 1) & kMask;
-      --length;
-      d.window[pos] = byte;
-      pos = (pos + 1) & kMask;
-      window[produced++] = byte;
-    }
-    d.copy_left = length;
-    d.copy_from = from;
+    unsigned distance_code = decode_distance_code(d);
+    if (d.fault != DecodeFault::kNone) return DecodeStatus::kBadTable;
+    d.copy_from = (d.window_pos - distance_code - 1) & kWindowMask;
+    unsigned n = length < count - produced ? length : count - produced;
+    copy_in_window(d, n);
+    d.copy_left = length - n;
+    produced += n;
   }
-  d.window_pos = pos;
+  // The count bytes just made, out of the window (count <= 2048, so no overlap).
+  unsigned first = kWindowSize - start < count ? kWindowSize - start : count;
+  std::memcpy(window, d.window + start, first);
+  std::memcpy(window + first, d.window, count - first);
   return DecodeStatus::kOk;
 }
 

@@ -6,6 +6,15 @@
 // pass over the text buffer and stand 2048 bytes earlier. The child of node q that
 // continues with byte c sits in the hash chain q + 4c + 4096; a chain may also hold
 // children of other nodes, told apart by their parent.
+//
+// Latest positions are exact at all times, which gives the most recent of the longest
+// matches and never a position that has left the window. The upper ancestors of the
+// newest leaf hold kNewest instead of a number, so an insertion touches only the nodes
+// below the point where the paths of the previous leaf and the new one meet: in a run
+// of blanks those two share nearly their whole path. (Carrying positions up lazily behind
+// a mark bit, one level per insertion, leaves stale positions above the mark: the finder
+// then misses the most recent match, and once the window has slid it can name a
+// position whose text has changed, which corrupts the body.)
 #include "storage/lzss_encoder.h"
 
 #include <cstring>
@@ -23,6 +32,7 @@ constexpr unsigned kRootBase = kWindowSize;                  // 2048
 constexpr unsigned kNodeCount = kWindowSize + 256;           // branch nodes and roots: 2304
 constexpr unsigned kLeafEnd = 2 * kWindowSize;               // 4096
 constexpr unsigned kHashSize = 7420;  // chain links 0-4095, then the chain heads
+constexpr uint16_t kNewest = 0xFFFF;  // latest position: that of the newest leaf
 
 struct LzssEncoder {
   // Input.
@@ -43,12 +53,18 @@ struct LzssEncoder {
   unsigned remaining = 0;  // bytes from pos to the end of the content
   unsigned match_len = 0;
   unsigned match_pos = 0;
+  // The leaf entered last (0 before the first). Its ancestors from the root's child
+  // down to newest_boundary (0: none) hold kNewest, those below hold its position.
+  unsigned newest_leaf = 0;
+  unsigned newest_boundary = 0;
+  unsigned meeting_node = 0;  // while entering pos: deepest node on both paths, 0 for none
 
   BlockEncoder* huffman = nullptr;
   std::vector<EncoderItem>* items = nullptr;
 
   unsigned read(uint8_t* to, unsigned wanted) {
     unsigned n = wanted < input_left ? wanted : input_left;
+    if (n == 0) return 0;  // an empty content may come with no buffer at all
     std::memcpy(to, input, n);
     input += n;
     input_left -= n;
@@ -88,6 +104,51 @@ struct LzssEncoder {
     return position >= pos ? position - kWindowSize : position;
   }
 
+  // Latest position of a branch node in the current pass; while pos is being entered
+  // (or the leaf before it removed) the newest leaf is the one at pos - 1.
+  unsigned latest_position(unsigned node) const {
+    return latest[node] == kNewest ? pos - 1 : current_pass(latest[node]);
+  }
+
+  // Whether a branch node is an ancestor of the newest leaf.
+  bool on_newest_path(unsigned node) const { return latest[node] == kNewest || latest[node] == newest_leaf; }
+
+  // A branch node on the path of the string being entered: it is either also on the
+  // newest leaf's path, and then the deepest such node so far, or its latest position
+  // becomes pos. (The newest leaf's ancestors come first on any path from the root.)
+  void pass(unsigned node) {
+    if (on_newest_path(node)) {
+      meeting_node = node;
+    } else {
+      latest[node] = static_cast<uint16_t>(pos);
+    }
+  }
+
+  // After leaf pos went in: the nodes below the meeting point already hold pos; moves
+  // the boundary of the kNewest part to the meeting point and makes pos the newest leaf.
+  void settle_latest() {
+    const unsigned previous = newest_leaf;
+    const unsigned x = meeting_node;
+    if (x == 0) {
+      // The paths meet only at the roots: the old upper part is no longer newest.
+      for (unsigned t = newest_boundary; t != 0 && t < kRootBase; t = parent[t]) {
+        latest[t] = static_cast<uint16_t>(previous);
+      }
+      newest_boundary = 0;
+    } else if (latest[x] == kNewest) {
+      // They meet in the upper part: the stretch below x leaves it.
+      for (unsigned t = newest_boundary; t != x && t != 0 && t < kRootBase; t = parent[t]) {
+        latest[t] = static_cast<uint16_t>(previous);
+      }
+      newest_boundary = x;
+    } else {
+      // They meet in the lower part: from x up it joins the upper part.
+      for (unsigned t = x; t < kRootBase && latest[t] == previous; t = parent[t]) latest[t] = kNewest;
+      newest_boundary = x;
+    }
+    newest_leaf = pos;
+  }
+
   void split(unsigned old_node) {
     unsigned node = free_node;
     free_node = next[node];
@@ -95,15 +156,24 @@ struct LzssEncoder {
     take_chain_place(old_node, node);
     parent[node] = parent[old_node];
     depth[node] = static_cast<uint8_t>(match_len);
-    latest[node] = static_cast<uint16_t>(pos);
+    // The new node is on the newest leaf's path exactly when the old node was (or was
+    // that leaf); then it keeps the old node's mark, else it gets pos.
+    latest[node] = old_node >= kWindowSize ? static_cast<uint16_t>(old_node) : latest[old_node];
+    pass(node);
     make_child(node, text[match_pos + match_len], old_node);
     make_child(node, text[pos + match_len], pos);
   }
 
   // Enters the string at pos and leaves its longest match in match_len / match_pos.
   void insert() {
+    find_and_enter();
+    settle_latest();
+  }
+
+  void find_and_enter() {
     unsigned q = 0;
     unsigned r = 0;
+    meeting_node = 0;
     if (match_len >= 4) {
       // The string at pos is the previous match moved on by one: start near its leaf.
       --match_len;
@@ -113,11 +183,14 @@ struct LzssEncoder {
         r = q;
         q = parent[q];
       }
-      // Every ancestor learns the new position now. Carrying it up lazily, one level
-      // per insertion behind a mark, leaves stale positions above the mark: the finder
-      // then misses the most recent match, and after the window slides it can name a
-      // position whose text has changed, which corrupts the output.
-      for (unsigned t = q; t < kRootBase; t = parent[t]) latest[t] = static_cast<uint16_t>(pos);
+      // The walk starts below q: q and its ancestors are on the new path too.
+      for (unsigned t = q; t < kRootBase; t = parent[t]) {
+        if (on_newest_path(t)) {
+          meeting_node = t;
+          break;
+        }
+        latest[t] = static_cast<uint16_t>(pos);
+      }
     } else {
       q = text[pos] + kRootBase;
       r = child(q, text[pos + 1]);
@@ -135,9 +208,9 @@ struct LzssEncoder {
         match_pos = r;
       } else {
         node_depth = depth[r];
-        match_pos = latest[r];
+        match_pos = latest_position(r);
       }
-      match_pos = current_pass(match_pos);
+      if (match_pos >= pos) match_pos -= kWindowSize;
       const uint8_t* a = &text[pos + match_len];
       const uint8_t* b = &text[match_pos + match_len];
       while (match_len < node_depth) {
@@ -150,7 +223,7 @@ struct LzssEncoder {
         ++b;
       }
       if (match_len >= kMaxMatch) break;
-      latest[r] = static_cast<uint16_t>(pos);
+      pass(r);
       q = r;
       r = child(q, *a);
       if (r == 0) {
@@ -183,13 +256,14 @@ struct LzssEncoder {
     // r is left with one child, which takes r's place. Latest positions are exact, so
     // nothing needs carrying up, and r's latest position lies below that child: the
     // leaf just removed was the oldest of all.
-    unsigned t = current_pass(latest[r]);
+    unsigned t = latest_position(r);
     unsigned s = child(r, text[t + depth[r]]);
     before = prev[s];
     after = next[s];
     next[before] = static_cast<uint16_t>(after);
     prev[after] = static_cast<uint16_t>(before);
     take_chain_place(r, s);
+    if (r == newest_boundary) newest_boundary = parent[r] < kRootBase ? parent[r] : 0;
     parent[s] = parent[r];
     parent[r] = 0;
     next[r] = free_node;

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "codec_support.h"
+#include "storage/bit_io.h"
 #include "storage/codec.h"
+#include "storage/lzss_encoder.h"
 
 namespace kelmor {
 namespace {
@@ -77,6 +79,30 @@ TEST(CodecRoundTrip, DecodesInSmallChunks) {
   for (int i = 0; i < 200; ++i) content[1000 + i * 17] = static_cast<uint8_t>(i);
   for (unsigned chunk : {1u, 2u, 3u, 16u, 255u, 1000u, 2047u}) {
     expect_round_trip(content, "chunk " + std::to_string(chunk), chunk);
+  }
+}
+
+}  // namespace
+}  // namespace kelmor
+
+namespace kelmor {
+namespace {
+
+// Found by the fuzzers: a match at distance 2045 has its source 3 bytes ahead of its
+// destination in the 2048-byte window, so the two ranges overlap although no byte of
+// the copy depends on another. The decoder copied them with memcpy.
+TEST(CodecRoundTrip, CopiesWhoseSourceLiesJustAheadInTheWindow) {
+  for (unsigned distance : {2041u, 2045u, 2046u, 2047u}) {
+    std::vector<uint8_t> content = random_bytes(4000, distance);
+    std::copy(content.begin() + 100, content.begin() + 140, content.begin() + 100 + distance);
+    CompressResult packed = compress_body(content.data(), 4000);
+    std::vector<EncoderItem> items;
+    lzss_compress(content.data(), 4000, BitWriter::kNoLimit, &items);
+    bool far = false;
+    for (const EncoderItem& it : items) far = far || (it.code >= 256 && it.distance_code + 1u == distance);
+    EXPECT_TRUE(far) << "the content should make a copy at distance " << distance;
+    expect_round_trip(content, "copy at distance " + std::to_string(distance));
+    expect_round_trip(content, "copy at distance " + std::to_string(distance) + ", chunks of 7", 7);
   }
 }
 
