@@ -2,11 +2,22 @@
 // exit handlers and the stop texts; the shell only has to run.
 #include "shell/app.h"
 
+#include "calendar/event_entry.h"
+#include "calendar/find.h"
+#include "calendar/month_view.h"
+#include "calendar/printing.h"
 #include "platform/terminal_console.h"
 #include "shell/shell.h"
 
 namespace kelmor {
 
-int kelmor_main() { return run_on_terminal([] { run_kelmor(); }); }
+int kelmor_main() {
+  // The screens the menu starts, and what the calendar's keys call.
+  g_shell_hooks.month_view = month_view;
+  install_event_entry_hooks();
+  install_find_hooks();
+  install_print_hooks();
+  return run_on_terminal([] { run_kelmor(); });
+}
 
 }  // namespace kelmor

@@ -1,0 +1,406 @@
+// Find text in events; see find.h. The scan opens each event once, in Client array order,
+// and keeps no position inside an event: F5 goes on with the next one, so an event is
+// reported at most once per scan.
+#include "calendar/find.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "calendar/calendar_hooks.h"
+#include "calendar/day_browser.h"
+#include "calendar/month_view.h"
+#include "calendar/printing.h"
+#include "storage/archive_engine.h"
+#include "storage/client_array.h"
+#include "storage/storage_state.h"
+#include "ui/help_page.h"
+#include "ui/input.h"
+#include "ui/message_box.h"
+#include "ui/message_line.h"
+#include "ui/pick_list.h"
+#include "ui/prompts.h"
+#include "ui/screen.h"
+#include "ui/settings.h"
+#include "ui/text_field.h"
+
+namespace kelmor {
+
+SearchPattern g_search_pattern;
+
+const char kFindPromptLabel[] = "Enter 2 to 8 letters of the event information to find or ESC to cancel";
+const char kFindShortEntryText[] =
+    "Please enter from 2 to 8 letters of the event information to find. Press a key";
+const char kFindBusyText[] = " Busy searching please wait....or press ESC to quit ";
+const char kFindLegend[] = "F1=Help F2=Accessit F3=Return F4=Find F5=FindNext F9=Print ";
+
+namespace {
+
+constexpr Attribute kPlainAttr = 0x07;
+constexpr Attribute kFieldAttr = 0x70;
+constexpr int kSearchTextWidth = 8;
+constexpr uint32_t kProgressThreshold = 300;
+// Pieces of a long text for find_pattern: far enough below kSearchLarge for the sentinel.
+constexpr int kPieceLength = 16384;
+
+const char kMonthLegend[] = " Arrow Keys=DAY PgUp/PgDn=Month +-=YEAR ";
+const KeyCode kFoundKeys[] = {kKeyF1, kKeyF2, kKeyF3, kKeyEsc, kKeyF4, kKeyF5, kKeyF9, 0};
+
+Attribute normal() { return static_cast<Attribute>(g_display.normal); }
+Attribute reverse() { return static_cast<Attribute>(g_display.reverse); }
+Attribute highlight() { return static_cast<Attribute>(g_display.highlight); }
+
+uint8_t fold(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+bool is_upper(uint8_t c) { return c >= 'A' && c <= 'Z'; }
+
+// One piece, at most kPieceLength bytes, as the description has it: the scan index s
+// counts from the end of the text, from -n up to -1.
+int find_in_piece(const uint8_t* text, int n) {
+  const SearchPattern& p = g_search_pattern;
+  const int m = p.length;
+  if (m <= 0 || n < m) return -1;
+  const uint8_t* end = text + n;
+  int s = m - n - 1;
+  for (;;) {
+    while (s < 0) s += p.skip[end[s]];
+    // Only the last pattern character's entry is LARGE: anything below means the skips
+    // walked off the end without meeting it.
+    if (s < kSearchLarge - n) return -1;
+    s -= kSearchLarge;
+    int j = m - 2;
+    const uint8_t* t = end + s - 1;
+    while (j >= 0 && fold(*t) == p.folded[j]) {
+      --j;
+      --t;
+    }
+    if (j < 0) return n + s - (m - 1);
+    s += p.mismatch_shift;
+    if (s >= 0) return -1;
+  }
+}
+
+// ---- The find's state ----
+
+struct FindState {
+  char text[kSearchTextWidth + 1] = {};
+  PickList list;
+  PickList help_list;
+  ProgressBar bar;
+  char header[80] = {};
+};
+
+FindState g_find;
+
+// ---- Help ----
+
+struct HelpEntry {
+  const char* topic;
+  const char* text;
+};
+
+const HelpEntry kFindHelp[] = {
+    // An explanation has 54 cells after the 22-cell key column: the two longest texts
+    // go on over a second line.
+    {" F2=Accessit", "Allow you to access and/or change the displayed"},
+    {nullptr, "event."},
+    {"", nullptr},
+    {" F3=Return", "Return to previous menu."},
+    {"", nullptr},
+    {" F4=Find", "Allow you to search for text within an event using 2"},
+    {nullptr, "to 8 letters to find it. If found the event is"},
+    {nullptr, "displayed."},
+    {"", nullptr},
+    {" F5=FindNext", "Find the next event with the occurence of the text you"},
+    {nullptr, "previously searched and found."},
+    {"", nullptr},
+    {" F9=Print", "Print the Event displayed to the printer, a file or"},
+    {nullptr, "append the print to an existing file."},
+    {nullptr, "Select a Font that uses Fixed Pitch."},
+};
+constexpr int kFindHelpLines = sizeof kFindHelp / sizeof kFindHelp[0];
+
+HelpLine g_help_lines[kFindHelpLines];
+const char* g_help_refs[kFindHelpLines + 1];
+
+const char* const* find_help_page() {
+  if (g_help_refs[0] == nullptr) {
+    for (int n = 0; n < kFindHelpLines; ++n) {
+      if (kFindHelp[n].text == nullptr)
+        help_blank_line(g_help_lines[n]);
+      else
+        help_line(g_help_lines[n], kFindHelp[n].topic, kFindHelp[n].text);
+      g_help_refs[n] = g_help_lines[n].text;
+    }
+    g_help_refs[kFindHelpLines] = nullptr;
+  }
+  return g_help_refs;
+}
+
+void show_help() {
+  fill_rect(normal(), 24, 0, 24, 79);
+  static char title[80];
+  std::snprintf(title, sizeof title, "%-79s", "  Key                Function");
+  HelpSettings s;
+  s.lines = find_help_page();
+  s.top = 14;
+  s.left = 1;
+  s.bottom = 23;
+  s.right = 79;
+  s.title = title;
+  help_page(g_find.help_list, s);
+  fill_rect(normal(), 13, 1, 23, 79);
+}
+
+// ---- The found-event display ----
+
+void show_found_list() {
+  const EventRecord& r = g_event_record;
+  PickList& l = g_find.list;
+  pick_list(kPickDefaults, l);
+  l.top = 14;
+  l.left = 1;
+  l.bottom = 22;
+  l.right = 77;
+  l.normal_attr = l.title_attr = normal();
+  l.highlight_attr = reverse();
+  l.frame_type = static_cast<int16_t>(g_display.frame_type);
+  l.scroll_bars = 1;
+  l.bar_attr = static_cast<uint16_t>(g_display.scroll_bars);
+  l.lines = g_event_display.line_refs;
+  l.exit_keys = kFoundKeys;
+  pick_list(kPickDraw, l);
+  std::snprintf(g_find.header, sizeof g_find.header, "* Event on %3.3s %2.2d %3.3s %4.4d *",
+                weekday_name(event_weekday(r)), event_day(r), month_name(event_month(r)), event_year(r));
+  put_centred(normal(), 14, 40, g_find.header);
+  put_centred(highlight(), 24, 40, kFindLegend);
+}
+
+// Runs the display until a key that leaves it; F1 and F9 are handled here. Returns F2,
+// F3 (for Esc too), F4 or F5.
+KeyCode found_display() {
+  show_found_list();
+  for (;;) {
+    PickList& l = g_find.list;
+    const int result = pick_list(kPickRun, l);
+    KeyCode key = 0;
+    if (result == kPickExitKey) {
+      key = l.last_key;
+    } else if (result == kPickNoLines) {
+      key = kKeyEsc;
+    } else if (result == kPickPressOutside) {
+      const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
+      g_mouse.left_down = 0;
+      if (row == 24) key = find_legend_key(col);
+    }
+    switch (key) {
+      case kKeyF1:
+        show_help();
+        show_found_list();
+        break;
+      case kKeyF2:
+        return kKeyF2;
+      case kKeyF3:
+      case kKeyEsc:
+        fill_rect(normal(), 13, 1, 24, 79);
+        put_centred(highlight(), 24, 40, kMonthLegend);
+        return kKeyF3;
+      case kKeyF4:
+      case kKeyF5:
+        fill_rect(normal(), 13, 1, 23, 79);
+        return key;
+      case kKeyF9:
+        print_event();
+        put_centred(highlight(), 24, 40, kFindLegend);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// ---- The scan ----
+
+enum class ScanEnd { kDone, kNewSearch, kLeave, kAccessit };
+
+ScanEnd scan_events(bool& last_hit) {
+  const uint32_t count = g_client_array.count;
+  ProgressBar& bar = g_find.bar;
+  progress_bar(0, bar, 0);
+  bar.attr = highlight();
+  bar.row = 15;
+  bar.col = 10;
+  bar.width = 60;
+  bar.total = static_cast<uint16_t>(count);
+  put_centred(highlight(), 14, 40, kFindBusyText);
+  progress_bar(1, bar, 0);
+
+  for (uint32_t k = 1; k <= count && k <= kClientArrayCapacity; ++k) {
+    if (key_peek() != 0 && key_get() == kKeyEsc) {
+      fill_rect(kPlainAttr, 13, 1, 23, 79);
+      return ScanEnd::kLeave;
+    }
+    if (const int status = read_client_event(k); status != kArchiveOk) {
+      char text[96];
+      std::snprintf(text, sizeof text, "0901 - Error reading/File not found %.12s verror=%i    \n",
+                    g_member_name, status);
+      cursor_goto(24, 3);
+      put_text(normal(), 24, 3, text);
+      delay(400);
+      return ScanEnd::kLeave;
+    }
+    last_hit = event_holds_pattern(g_event_record);
+    if (last_hit) {
+      format_event_display();
+      switch (found_display()) {
+        case kKeyF2: {
+          const EventRecord& r = g_event_record;
+          CalendarControl& c = g_month_view.control;
+          c.day = static_cast<int16_t>(event_day(r));
+          c.month = static_cast<int16_t>(event_month(r));
+          c.year = static_cast<int16_t>(event_year(r));
+          return ScanEnd::kAccessit;
+        }
+        case kKeyF4:
+          last_hit = true;
+          return ScanEnd::kNewSearch;
+        case kKeyF5:
+          break;
+        default:
+          return ScanEnd::kLeave;
+      }
+    }
+    if (count > kProgressThreshold) progress_bar(2, bar, k);
+  }
+  return ScanEnd::kDone;
+}
+
+void show_short_entry() {
+  message_line_set(kFindShortEntryText);
+  message_line_show_row24();
+}
+
+void show_not_found() {
+  fill_rect(normal(), 24, 0, 24, 79);
+  cursor_goto(24, 1);
+  char text[64];
+  std::snprintf(text, sizeof text, " < %8.8s > Text not found. Press a key...  ", g_find.text);
+  put_text(normal(), 24, 1, text);
+  key_get();
+  fill_rect(normal(), 24, 0, 24, 79);
+}
+
+}  // namespace
+
+void compile_pattern(const char* text) {
+  SearchPattern& p = g_search_pattern;
+  size_t n = text ? std::strlen(text) : 0;
+  if (n > kSearchPatternCapacity) n = kSearchPatternCapacity;
+  const int m = static_cast<int>(n);
+  p.length = static_cast<int16_t>(m);
+  std::memset(p.folded, 0, sizeof p.folded);
+  for (int i = 0; i < m; ++i) p.folded[i] = fold(static_cast<uint8_t>(text[i]));
+  for (int16_t& s : p.skip) s = static_cast<int16_t>(m);
+  p.mismatch_shift = static_cast<int16_t>(m);
+  if (m == 0) return;
+  // Later positions overwrite earlier ones: each entry is the distance from the rightmost
+  // occurrence (the last position left out) to the end.
+  for (int i = 0; i <= m - 2; ++i) {
+    const uint8_t c = p.folded[i];
+    p.skip[c] = static_cast<int16_t>(m - 1 - i);
+    if (is_upper(c)) p.skip[c + 32] = static_cast<int16_t>(m - 1 - i);
+  }
+  const uint8_t last = p.folded[m - 1];
+  p.skip[last] = kSearchLarge;
+  if (is_upper(last)) p.skip[last + 32] = kSearchLarge;
+  for (int i = 0; i <= m - 2; ++i)
+    if (p.folded[i] == last) p.mismatch_shift = static_cast<int16_t>(m - 1 - i);
+}
+
+int find_pattern(const uint8_t* text, int length) {
+  const int m = g_search_pattern.length;
+  if (text == nullptr || m <= 0 || length < m) return -1;
+  // Pieces overlap by m - 1 so that a match across a piece boundary is still seen.
+  for (int start = 0; start + m <= length; start += kPieceLength - (m - 1)) {
+    const int n = length - start < kPieceLength ? length - start : kPieceLength;
+    const int at = find_in_piece(text + start, n);
+    if (at >= 0) return start + at;
+    if (start + n >= length) break;
+  }
+  return -1;
+}
+
+bool event_holds_pattern(const EventRecord& r) {
+  for (size_t i = 0; i < kLineCount; ++i) {
+    const std::string_view line = event_line(r, i);
+    if (find_pattern(reinterpret_cast<const uint8_t*>(line.data()), static_cast<int>(line.size())) >= 0)
+      return true;
+  }
+  const std::string_view note = event_note(r);
+  return find_pattern(reinterpret_cast<const uint8_t*>(note.data()), static_cast<int>(note.size())) >= 0;
+}
+
+int read_client_event(uint32_t k) {
+  set_event_member_name(g_client_array.accounts[k]);
+  g_storage.extract_hint = g_client_array.entries[k].offset;
+  ArchiveRequest& r = g_archive_request;
+  r = ArchiveRequest{};
+  r.command = "X";
+  r.archive_name = g_storage.archive_name;
+  r.member_names = {g_member_name};
+  r.buffer = g_event_record.bytes;
+  r.body_size = kEventRecordSize;
+  r.capacity = kEventRecordSize;
+  const int status = archive_run(r);
+  g_storage.extract_hint = 0;
+  return status;
+}
+
+KeyCode find_legend_key(int col) {
+  struct Zone {
+    int from, to;
+    KeyCode key;
+  };
+  // The legend starts at column 11 (centred on 40), so each label lies inside its zone.
+  static constexpr Zone kZones[] = {{10, 18, kKeyF1}, {18, 30, kKeyF2}, {30, 40, kKeyF3},
+                                    {40, 48, kKeyF4}, {48, 60, kKeyF5}, {60, 69, kKeyF9}};
+  for (const Zone& z : kZones)
+    if (z.from < col && col < z.to) return z.key;
+  return 0;
+}
+
+uint16_t find_in_events() {
+  FindState& f = g_find;
+  for (;;) {
+    fill_rect(normal(), 24, 0, 24, 79);
+    std::memset(f.text, 0, sizeof f.text);
+    const int typed = text_prompt(kPlainAttr, 24, 1, kFindPromptLabel, kFieldAttr, 24, 71,
+                                  kSearchTextWidth, kClassAny, f.text);
+    if (typed < 0) return 0;
+    if (typed < 2) {
+      show_short_entry();
+      continue;
+    }
+    f.text[kSearchTextWidth] = '\0';
+    compile_pattern(f.text);
+
+    reload_displayed_month();
+    fill_rect(normal(), 13, 1, 24, 79);
+    put_centred(highlight(), 24, 40, kFindLegend);
+
+    bool last_hit = false;
+    switch (scan_events(last_hit)) {
+      case ScanEnd::kAccessit:
+        return 1;
+      case ScanEnd::kLeave:
+        return 0;
+      case ScanEnd::kNewSearch:
+      case ScanEnd::kDone:
+        break;
+    }
+    fill_rect(normal(), 14, 1, 15, 79);
+    if (!last_hit) show_not_found();
+  }
+}
+
+void install_find_hooks() { g_calendar_hooks.find_in_events = find_in_events; }
+
+}  // namespace kelmor
