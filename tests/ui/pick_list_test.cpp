@@ -724,9 +724,10 @@ TEST_F(PickListTest, ADownRedrawsOnlyTheTwoLinesAndSendsOnlyThem) {
   EXPECT_EQ(changed, 2 * 19);
   out.clear();
   renderer.render(con.cells(), cursor, out);
-  // Two runs of 19 cells: a cursor move and a colour change each, then plain text.
-  EXPECT_GT(out.size(), 2u * 19);
-  EXPECT_LT(out.size(), 2u * 19 + 60);
+  // Two runs of 19 cells, each behind a cursor move ("\e[4;12H", 7 bytes). The old line
+  // takes the colour still in force from the full draw; the new one needs one colour
+  // change ("\e[0;34;47m", 10 bytes): 7 + 19 + 7 + 10 + 19.
+  EXPECT_EQ(out.size(), 62u);
   EXPECT_LT(out.size() * 10, full);
 }
 
