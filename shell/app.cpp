@@ -2,6 +2,9 @@
 // exit handlers and the stop texts; the shell only has to run.
 #include "shell/app.h"
 
+#include "address/address_find.h"
+#include "address/address_form.h"
+#include "address/address_print.h"
 #include "calendar/event_entry.h"
 #include "calendar/find.h"
 #include "calendar/month_view.h"
@@ -14,9 +17,12 @@ namespace kelmor {
 int kelmor_main() {
   // The screens the menu starts, and what the calendar's keys call.
   g_shell_hooks.month_view = month_view;
+  g_shell_hooks.address_keeper = address_keeper;
   install_event_entry_hooks();
   install_find_hooks();
   install_print_hooks();
+  install_address_find_hooks();
+  install_address_print_hooks();
   return run_on_terminal([] { run_kelmor(); });
 }
 

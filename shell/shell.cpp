@@ -4,7 +4,7 @@
 #include "platform/exit.h"
 #include "setup/setup_form.h"
 #include "setup/setup_record.h"
-#include "shell/address_switch.h"
+#include "address/address_book.h"
 #include "shell/shell_boxes.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
