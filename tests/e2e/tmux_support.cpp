@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace kelmor_e2e {
 
@@ -32,6 +33,107 @@ std::string read_text(const std::string& path) {
   return s.str();
 }
 
+const StyledCell& StyledScreen::at(int row, int col) const {
+  static const StyledCell blank;
+  if (row < 0 || col < 0 || row >= static_cast<int>(rows.size())) return blank;
+  const std::vector<StyledCell>& r = rows[row];
+  return col < static_cast<int>(r.size()) ? r[col] : blank;
+}
+
+std::string StyledScreen::text(int row, int col, int width) const {
+  std::string s;
+  for (int c = col; c < col + width; ++c) s += at(row, c).glyph;
+  return s;
+}
+
+namespace {
+
+int dos_colour(int ansi) { return ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
+
+// The SGR state between cells; -1 is the terminal's default colour.
+struct SgrState {
+  int fg = -1, bg = -1;  // ANSI 0-15
+  bool bold = false, blink = false, reverse = false;
+
+  void apply(const std::vector<int>& p) {
+    if (p.empty()) *this = SgrState{};
+    for (size_t i = 0; i < p.size(); ++i) {
+      int n = p[i];
+      if (n == 0) *this = SgrState{};
+      else if (n == 1) bold = true;
+      else if (n == 22) bold = false;
+      else if (n == 5 || n == 6) blink = true;
+      else if (n == 25) blink = false;
+      else if (n == 7) reverse = true;
+      else if (n == 27) reverse = false;
+      else if (n >= 30 && n <= 37) fg = n - 30;
+      else if (n == 39) fg = -1;
+      else if (n >= 40 && n <= 47) bg = n - 40;
+      else if (n == 49) bg = -1;
+      else if (n >= 90 && n <= 97) fg = n - 90 + 8;
+      else if (n >= 100 && n <= 107) bg = n - 100 + 8;
+      else if ((n == 38 || n == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+        int idx = p[i + 2] < 16 ? p[i + 2] : -1;  // only the 16 colours stand for DOS ones
+        (n == 38 ? fg : bg) = idx;
+        i += 2;
+      }
+    }
+  }
+
+  int attr() const {
+    int f = fg < 0 ? 7 : fg, b = bg < 0 ? 0 : bg;
+    if (reverse) std::swap(f, b);
+    int a = dos_colour(f & 7) | dos_colour(b & 7) << 4;
+    if ((f & 8) || bold) a |= 0x08;
+    if (blink) a |= 0x80;
+    return a;
+  }
+};
+
+}  // namespace
+
+StyledScreen parse_styled_capture(const std::string& capture, int rows, int cols) {
+  StyledScreen screen;
+  screen.rows.assign(rows, std::vector<StyledCell>());
+  SgrState state;
+  int row = 0;
+  for (size_t i = 0; i < capture.size() && row < rows;) {
+    unsigned char c = capture[i];
+    if (c == '\n') {
+      ++row;
+      ++i;
+    } else if (c == 0x1b && i + 1 < capture.size() && capture[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7e)) ++end;
+      if (end >= capture.size()) break;
+      if (capture[end] == 'm') {
+        std::vector<int> params;
+        std::string body = capture.substr(i + 2, end - i - 2);
+        size_t from = 0;
+        while (!body.empty() && from <= body.size()) {
+          size_t semi = body.find_first_of(";:", from);
+          if (semi == std::string::npos) semi = body.size();
+          std::string part = body.substr(from, semi - from);
+          params.push_back(part.empty() ? 0 : std::atoi(part.c_str()));
+          from = semi + 1;
+        }
+        state.apply(params);
+      }
+      i = end + 1;  // other sequences carry no cell
+    } else if (c == 0x1b) {
+      i += 2;
+    } else {
+      size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+      StyledCell cell;
+      cell.glyph = capture.substr(i, len);
+      cell.attr = state.attr();
+      if (static_cast<int>(screen.rows[row].size()) < cols) screen.rows[row].push_back(cell);
+      i += len;
+    }
+  }
+  return screen;
+}
+
 Tmux::Tmux(std::string folder) : folder_(std::move(folder)) {
   static int counter = 0;
   socket_ = "kelmor-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
@@ -49,6 +151,7 @@ bool Tmux::start(const std::string& command) {
 }
 
 std::string Tmux::screen() { return tmux("capture-pane -p"); }
+StyledScreen Tmux::styled_screen() { return parse_styled_capture(tmux("capture-pane -p -e")); }
 
 std::string Tmux::display(const std::string& format) {
   std::string s = tmux("display -p " + quote(format));
@@ -87,6 +190,13 @@ void KelmorEndToEnd::SetUp() {
   const char* bin = std::getenv("KELMOR_BIN");
   if (!bin || !*bin) GTEST_SKIP() << "KELMOR_BIN is not set (ctest sets it to the built kelmor)";
   bin_ = bin;
+  if (const char* arc = std::getenv("KELMOR_ARC_BIN"); arc && *arc) {
+    arc_bin_ = arc;
+  } else {
+    size_t slash = bin_.rfind('/');
+    std::string beside = (slash == std::string::npos ? std::string() : bin_.substr(0, slash + 1)) + "kelmor-arc";
+    if (access(beside.c_str(), X_OK) == 0) arc_bin_ = beside;
+  }
   char tmpl[] = "/tmp/kelmor-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   folder_ = tmpl;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kelmor_e2e {
 
@@ -17,6 +18,28 @@ using Clock = std::chrono::steady_clock;
 std::string run(const std::string& command, int* status = nullptr);
 bool have_tmux();
 std::string read_text(const std::string& path);
+
+// A capture with attributes, decoded back to the DOS attributes the program drew with.
+struct StyledCell {
+  std::string glyph = " ";  // the cell's character as UTF-8
+  int attr = 0x07;          // DOS attribute: blink 80h, background, intensity 08h, foreground
+};
+
+struct StyledScreen {
+  std::vector<std::vector<StyledCell>> rows;  // 25 rows of 80 cells
+
+  // Cells outside what tmux sent read as a blank in 07h.
+  const StyledCell& at(int row, int col) const;
+  int attr(int row, int col) const { return at(row, col).attr; }
+  // `width` glyphs from (row, col) joined.
+  std::string text(int row, int col, int width) const;
+};
+
+// Decodes `capture-pane -p -e`: tmux writes only the SGR changes, carrying the state from
+// cell to cell and across lines, so the state is kept for the whole capture. ANSI colours
+// map back to DOS ones (bits 0 and 2 swapped); 90-97 or bold give the intensity bit, 5 the
+// blink bit; default colours read as 7 on 0. Each UTF-8 character is one cell.
+StyledScreen parse_styled_capture(const std::string& capture, int rows = 25, int cols = 80);
 
 // One tmux server on its own socket, with one 80 x 25 pane and no status line.
 class Tmux {
@@ -28,6 +51,7 @@ class Tmux {
   // terminal state can still be read.
   bool start(const std::string& command);
   std::string screen();
+  StyledScreen styled_screen();
   std::string display(const std::string& format);
   void keys(const std::string& names);
   void literal(const std::string& bytes);
@@ -64,6 +88,9 @@ class KelmorEndToEnd : public ::testing::Test {
   void pass_first_setup(Tmux& t);
 
   std::string bin_;
+  // KELMOR_ARC_BIN, or kelmor-arc beside KELMOR_BIN when the variable did not come
+  // through; empty when neither is there.
+  std::string arc_bin_;
   std::string folder_;
 };
 
