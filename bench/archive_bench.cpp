@@ -100,5 +100,42 @@ void BM_ExtractAll5000ByHint(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtractAll5000ByHint)->Unit(benchmark::kMillisecond);
 
+// The same extracts through one read session: one open and shared lock for all 5000.
+void BM_ExtractAll5000ByHintInSession(benchmark::State& state) {
+  const std::string& path = archive_path();
+  ArchiveRequest list;
+  list.command = "L";
+  list.archive_name = path;
+  archive_run(list);
+  std::vector<uint32_t> hints(g_client_array.count);
+  std::vector<std::string> names(g_client_array.count);
+  for (uint32_t i = 0; i < g_client_array.count; ++i) {
+    hints[i] = g_client_array.entries[i + 1].offset;
+    char name[13];
+    std::snprintf(name, sizeof name, "C%05uKA.MNU", g_client_array.accounts[i + 1]);
+    names[i] = name;
+  }
+  std::vector<uint8_t> buffer(1848);
+  int failures = 0;
+  for (auto _ : state) {
+    ArchiveSessionScope session(path);
+    for (size_t i = 0; i < hints.size(); ++i) {
+      ArchiveRequest r;
+      r.command = "X";
+      r.archive_name = path;
+      r.member_names = {names[i]};
+      r.buffer = buffer.data();
+      r.body_size = 1848;
+      r.capacity = 1848;
+      g_storage.extract_hint = hints[i];
+      failures += archive_session_extract(r) != kArchiveOk;
+    }
+  }
+  g_storage.extract_hint = 0;
+  if (failures) state.SkipWithError("extract failed");
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(hints.size()));
+}
+BENCHMARK(BM_ExtractAll5000ByHintInSession)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kelmor

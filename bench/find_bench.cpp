@@ -133,6 +133,7 @@ void BM_FindScan5000EventsNoMatch(benchmark::State& state) {
   for (auto _ : state) {
     compile_pattern("qzqzx");
     found = failed = 0;
+    ArchiveSessionScope session(g_storage.archive_name);  // as the find's scan holds it
     for (uint32_t k = 1; k <= g_client_array.count; ++k) {
       if (read_client_event(k) != kArchiveOk) ++failed;
       found += event_holds_pattern(g_event_record);

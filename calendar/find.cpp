@@ -1,6 +1,6 @@
 // Find text in events; see find.h. The scan opens each event once, in Client array order,
 // and keeps no position inside an event: F5 goes on with the next one, so an event is
-// reported at most once per scan.
+// reported at most once per scan. Its reads share one engine read session.
 #include "calendar/find.h"
 
 #include <cstdio>
@@ -233,12 +233,16 @@ ScanEnd scan_events(bool& last_hit) {
   put_centred(highlight(), 14, 40, kFindBusyText);
   progress_bar(1, bar, 0);
 
+  // One open and shared lock for the run of reads. The lock is let go before anything
+  // waits for the user, so that another copy of KELMOR can still save meanwhile.
+  ArchiveSessionScope session(g_storage.archive_name);
   for (uint32_t k = 1; k <= count && k <= kClientArrayCapacity; ++k) {
     if (key_peek() != 0 && key_get() == kKeyEsc) {
       fill_rect(kPlainAttr, 13, 1, 23, 79);
       return ScanEnd::kLeave;
     }
     if (const int status = read_client_event(k); status != kArchiveOk) {
+      archive_session_release();
       char text[96];
       std::snprintf(text, sizeof text, "0901 - Error reading/File not found %.12s verror=%i    \n",
                     g_member_name, status);
@@ -249,6 +253,7 @@ ScanEnd scan_events(bool& last_hit) {
     }
     last_hit = event_holds_pattern(g_event_record);
     if (last_hit) {
+      archive_session_release();
       format_event_display();
       switch (found_display()) {
         case kKeyF2: {
@@ -349,7 +354,8 @@ int read_client_event(uint32_t k) {
   r.buffer = g_event_record.bytes;
   r.body_size = kEventRecordSize;
   r.capacity = kEventRecordSize;
-  const int status = archive_run(r);
+  // Inside the scan's read session this reuses its descriptor; alone it is a plain X.
+  const int status = archive_session_extract(r);
   g_storage.extract_hint = 0;
   return status;
 }

@@ -39,7 +39,8 @@ int find_pattern(const uint8_t* text, int length);
 bool event_holds_pattern(const EventRecord& r);
 
 // Reads Client array entry k (1-based) into the shared event record, going straight to
-// the member by its stored position. Returns the engine's status.
+// the member by its stored position. Returns the engine's status. Inside a read session
+// on the event file (archive_session_begin) it uses the session's descriptor.
 int read_client_event(uint32_t k);
 
 // F4 of the month view. 1 when the user left a found event with F2: the month view's

@@ -9,6 +9,8 @@
 // back to its old length. A crash between the append and the marks leaves two live
 // members of one name, so A and D mark every live match, and an add also marks the older
 // live copies of any other name: the next save heals what a crash left.
+// A read session runs each X exactly as a single one, but on a descriptor it keeps open
+// and share-locked between them, with the walk's buffered bytes read under that lock.
 #include "storage/archive_engine.h"
 
 #include <algorithm>
@@ -111,8 +113,8 @@ bool header_matches(const ArchiveHeader& h, const std::vector<std::string>& patt
   return false;
 }
 
-int lock_archive(bool exclusive) {
-  int rc = file_lock(g_run.archive, exclusive, g_archive_lock_wait_ms);
+int lock_archive(File& archive, bool exclusive) {
+  int rc = file_lock(archive, exclusive, g_archive_lock_wait_ms);
   if (rc == kFileOk) return kArchiveOk;
   g_archive_last_error = rc == kFileLocked ? "the archive is in use by another program"
                                            : "the archive cannot be locked";
@@ -122,7 +124,7 @@ int lock_archive(bool exclusive) {
 int open_for_reading(const std::string& name) {
   int rc = file_open_read(name.c_str(), g_run.archive);
   if (rc != kFileOk) stop_cant_open(name);
-  return lock_archive(false);
+  return lock_archive(g_run.archive, false);
 }
 
 // Live matches and where the whole members end. A read failure stops the program: a
@@ -276,7 +278,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   const bool missing = rc == kFileNotFound;
   if (rc != kFileOk && !missing) stop_cant_open(r.archive_name);
   if (!missing) {
-    if (int lock = lock_archive(true); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
   }
 
   if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
@@ -295,7 +297,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
     }
     if (published != kFileExists) stop_cant_write();
     if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-    if (int lock = lock_archive(true); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
   }
 
   ChangeWalk walk = walk_for_change(patterns);
@@ -313,7 +315,7 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
     return finish(kArchiveNotFound);
   }
   if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-  if (int lock = lock_archive(true); lock != kArchiveOk) return finish(lock);
+  if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
   ChangeWalk walk = walk_for_change(patterns);
   if (walk.live_matches.empty()) {
     g_archive_last_error = "no live member of that name";
@@ -324,9 +326,10 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
 }
 
 // Decodes one member into `dest` (uncompressed-size bytes), or only checks that it
-// decodes when `dest` is null. `show` writes the bad-table text at row 24.
-int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool show) {
-  std::vector<uint8_t> body;
+// decodes when `dest` is null. `show` writes the bad-table text at row 24. `body` is
+// scratch space for the compressed bytes, kept by callers that decode many members.
+int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool show,
+                  std::vector<uint8_t>& body) {
   if (walk_read_body(w, h, body) != kFileOk) return kArchiveReadError;
   BodyDecoderPtr decoder = decoder_start(body.data(), h.compressed_size);
   uint8_t window[kWindowSize];
@@ -346,35 +349,61 @@ int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool sh
   return kArchiveOk;
 }
 
-int run_extract(ArchiveRequest& r, const std::vector<std::string>& patterns) {
+int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool show) {
+  std::vector<uint8_t> body;
+  return decode_member(w, h, dest, show, body);
+}
+
+// The hinted header counts only when it is whole, live and of the requested name.
+// `w.next` must be the hint; reads go through the walk's buffer as it stands.
+bool hinted_member(ArchiveWalk& w, uint32_t hint, const std::vector<std::string>& patterns,
+                   ArchiveHeader& found) {
+  ArchiveHeader h;
+  if (hint >= w.file_size || walk_next(w, h) != WalkStep::kMember || h.deleted() ||
+      !header_matches(h, patterns))
+    return false;
+  found = h;
+  return true;
+}
+
+// Scratch space that an extract keeps between members: the content decoded aside and
+// the compressed body.
+struct ExtractScratch {
+  std::vector<uint8_t> content;
+  std::vector<uint8_t> body;
+};
+
+// X on `archive`, open and share-locked. With `warm`, the walk still holds bytes read
+// under the same lock, and the hinted header is looked for in them first; any miss is
+// looked up again from fresh reads (size taken anew, buffer dropped), exactly as a
+// single X does, so a stale hint never rests on bytes read earlier.
+int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
+                   const std::vector<std::string>& patterns, ExtractScratch& scratch) {
   if (patterns.empty()) {
     g_archive_last_error = "no member name";
-    return finish(kArchiveNotFound);
+    return kArchiveNotFound;
   }
-  if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
-  ArchiveWalk w;
   ArchiveHeader h, found;
   bool have = false;
   const uint32_t hint = g_storage.extract_hint;
-  if (hint != 0) {
-    // A hint counts only for a whole, live member of the requested name.
-    walk_start(w, g_run.archive, hint);
-    w.chunk_size = 4096;
-    if (hint < w.file_size && walk_next(w, h) == WalkStep::kMember && !h.deleted() &&
-        header_matches(h, patterns)) {
-      found = h;
-      have = true;
-    }
+  if (warm && hint != 0) {
+    w.next = hint;
+    have = hinted_member(w, hint, patterns, found);
+  }
+  if (!have && hint != 0) {
+    walk_start(w, archive, hint);
+    if (!warm) w.chunk_size = 4096;
+    have = hinted_member(w, hint, patterns, found);
   }
   if (!have) {
     // The last live match is the newest: after a crash between an append and its mark
     // it is the one the user saved last.
-    walk_start(w, g_run.archive, 0);
+    walk_start(w, archive, 0);
     for (;;) {
       WalkStep step = walk_next(w, h);
       if (step == WalkStep::kReadError) {
         g_archive_last_error = "read error";
-        return finish(kArchiveReadError);
+        return kArchiveReadError;
       }
       if (step != WalkStep::kMember) break;
       if (!h.deleted() && header_matches(h, patterns)) {
@@ -385,26 +414,38 @@ int run_extract(ArchiveRequest& r, const std::vector<std::string>& patterns) {
   }
   if (!have) {
     g_archive_last_error = "no live member of that name";
-    return finish(kArchiveNotFound);
+    return kArchiveNotFound;
   }
   g_schedule = found.schedule;
   const bool size_ok = (r.body_size == 0 || found.uncompressed_size == r.body_size) &&
                        found.uncompressed_size <= r.capacity;
   if (!size_ok) {
     g_archive_last_error = "the member has the wrong size";
-    return finish(kArchiveDamaged);
+    return kArchiveDamaged;
   }
   // Decoded aside first, so that a member found damaged halfway leaves the buffer as it was.
-  std::vector<uint8_t> content(found.uncompressed_size);
-  int status = decode_member(w, found, content.data(), true);
+  std::vector<uint8_t>& content = scratch.content;
+  content.resize(found.uncompressed_size);
+  int status = decode_member(w, found, content.data(), true, scratch.body);
   if (status != kArchiveOk) {
     g_archive_last_error = status == kArchiveDamaged ? "the member does not decode" : "read error";
-    return finish(status);
+    return status;
   }
   if (!content.empty()) std::memcpy(r.buffer, content.data(), content.size());
   r.buffer += content.size();
   r.capacity -= static_cast<uint32_t>(content.size());
-  return finish(kArchiveOk);
+  return kArchiveOk;
+}
+
+int run_extract(ArchiveRequest& r, const std::vector<std::string>& patterns) {
+  if (patterns.empty()) {
+    g_archive_last_error = "no member name";
+    return finish(kArchiveNotFound);
+  }
+  if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
+  ArchiveWalk w;
+  ExtractScratch scratch;
+  return finish(extract_locked(g_run.archive, w, false, r, patterns, scratch));
 }
 
 int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
@@ -427,6 +468,24 @@ int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) 
     if (!patterns.empty() && matches >= patterns.size()) break;
   }
   return finish(kArchiveOk);
+}
+
+// The read session: one descriptor, opened and share-locked at the first extract after
+// archive_session_begin, kept until the session ends, an engine command runs or a stop.
+struct ReadSession {
+  bool active = false;
+  std::string archive_name;
+  File archive;
+  ArchiveWalk walk;  // its buffer holds bytes read under the current lock only
+  ExtractScratch scratch;
+};
+
+ReadSession g_session;
+
+// Lets go of the descriptor, its lock and the bytes read under it; the session stays.
+void release_session_file() {
+  file_close(g_session.archive);
+  g_session.walk = ArchiveWalk{};
 }
 
 }  // namespace
@@ -456,6 +515,9 @@ bool member_name_matches(const char* pattern, const char* name) {
 }
 
 int archive_run(ArchiveRequest& request) {
+  // Our own shared lock would hold off an add or a delete, and bytes read before a
+  // change must not be served after it.
+  release_session_file();
   if (g_storage.engine_busy) TempCleanup();  // a run abandoned by a caught stop
   g_storage.engine_busy = 1;
   // Every command holds the archive open and locked; a stop must let go of it too.
@@ -488,9 +550,50 @@ int archive_run(ArchiveRequest& request) {
 }
 
 void TempCleanup() {
+  release_session_file();
   if (!g_storage.engine_busy) return;
   cut_back();
   finish(kArchiveOk);
+}
+
+void archive_session_begin(const std::string& archive_name) {
+  archive_session_end();
+  g_session.active = true;
+  g_session.archive_name = archive_name;
+}
+
+int archive_session_extract(ArchiveRequest& request) {
+  ReadSession& s = g_session;
+  const char command = request.command.empty() ? ' ' : request.command[0];
+  if (!s.active || request.archive_name != s.archive_name || (command != 'X' && command != 'x'))
+    return archive_run(request);
+  // From here on as run_extract, in the same order of checks.
+  if (g_storage.engine_busy) TempCleanup();
+  g_archive_last_error.clear();
+  const std::vector<std::string> patterns = request_patterns(request);
+  if (request.archive_name.find_first_of("?*") != std::string::npos)
+    stop_cant_open(request.archive_name);
+  if (patterns.empty()) {
+    g_archive_last_error = "no member name";
+    return kArchiveNotFound;
+  }
+  if (!s.archive.is_open) {
+    add_exit_handler(TempCleanup);
+    if (file_open_read(s.archive_name.c_str(), s.archive) != kFileOk) stop_cant_open(s.archive_name);
+    if (int lock = lock_archive(s.archive, false); lock != kArchiveOk) {
+      release_session_file();
+      return lock;
+    }
+    walk_start(s.walk, s.archive, 0);
+  }
+  return extract_locked(s.archive, s.walk, true, request, patterns, s.scratch);
+}
+
+void archive_session_release() { release_session_file(); }
+
+void archive_session_end() {
+  release_session_file();
+  g_session = ReadSession{};
 }
 
 std::string damaged_tail_name(const std::string& archive_name) {
@@ -503,6 +606,7 @@ std::string damaged_tail_name(const std::string& archive_name) {
 
 int archive_inspect(const char* archive_name, ArchiveInspection& out) {
   out = ArchiveInspection{};
+  release_session_file();
   if (g_storage.engine_busy) TempCleanup();
   g_storage.engine_busy = 1;
   add_exit_handler(TempCleanup);
@@ -532,7 +636,7 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
 }
 
 int archive_check(const char* archive_name, ArchiveInspection& out) {
-  int status = archive_inspect(archive_name, out);
+  int status = archive_inspect(archive_name, out);  // lets go of a session's descriptor too
   if (status != kArchiveOk) return status;
   g_storage.engine_busy = 1;
   g_run.archive_name = archive_name;

@@ -43,8 +43,39 @@ extern ArchiveRequest g_archive_request;
 int archive_run(ArchiveRequest& request);
 
 // The exit handler registered by the engine: an interrupted command leaves no temporary
-// file and no half-appended member behind. Safe to call any number of times.
+// file and no half-appended member behind, and no read session keeps its lock. Safe to
+// call any number of times.
 void TempCleanup();
+
+// --- Read sessions: many extracts from one archive over one descriptor (the find's scan).
+// Each extract gives what archive_run gives for the same X request and hint: the same
+// content, statuses, CurrentSchedule, stale-hint walk and row-24 text. Only the open, the
+// shared lock and the close are shared, and the bytes read under that lock are reused.
+//
+// The descriptor is opened read-only and share-locked at the first extract after
+// archive_session_begin, so a missing archive stops and a busy lock is reported exactly as
+// by a single X. It is closed again by archive_session_release/_end, by every archive_run
+// (an add or delete of our own would otherwise wait on our lock, and nothing read before
+// a change is served after it) and by TempCleanup on every stop; the next extract of a
+// session still going then opens again. Other programs cannot change the archive while
+// the lock is held, so release it before waiting for the user. One session at a time.
+void archive_session_begin(const std::string& archive_name);
+// An X through the session. A request for another archive or command, or with no session
+// begun, runs through archive_run instead.
+int archive_session_extract(ArchiveRequest& request);
+// Closes the descriptor and lets go of the lock; the session goes on.
+void archive_session_release();
+// Closes the descriptor and ends the session. Harmless without one.
+void archive_session_end();
+
+// A session for the lifetime of the scope; it ends on every way out, ExitRequest included.
+class ArchiveSessionScope {
+ public:
+  explicit ArchiveSessionScope(const std::string& archive_name) { archive_session_begin(archive_name); }
+  ~ArchiveSessionScope() { archive_session_end(); }
+  ArchiveSessionScope(const ArchiveSessionScope&) = delete;
+  ArchiveSessionScope& operator=(const ArchiveSessionScope&) = delete;
+};
 
 // Six-character member names against patterns: "?" takes one character (not past the
 // end), "*" skips to the first occurrence of the next pattern character, no backtracking.
