@@ -192,7 +192,8 @@ int extract_address(uint32_t k, AddressRecord& out) {
   r.buffer = out.bytes;
   r.body_size = kAddressBodySize;
   r.capacity = kAddressBodySize;
-  const int status = archive_run(r);
+  // Inside a find's read session this reuses its descriptor; otherwise a plain X.
+  const int status = archive_session_extract(r);
   g_storage.extract_hint = 0;
   return status;
 }

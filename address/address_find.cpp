@@ -12,6 +12,7 @@
 #include "calendar/find.h"
 #include "storage/archive_engine.h"
 #include "storage/client_array.h"
+#include "storage/storage_state.h"
 #include "ui/input.h"
 #include "ui/message_box.h"
 #include "ui/message_line.h"
@@ -85,11 +86,14 @@ enum class ScanEnd { kHit, kEnd, kStopped };
 ScanEnd scan_addresses() {
   AddressBookState& b = g_address_book;
   const uint32_t count = directory_count();
+  // One descriptor and one shared lock for the whole scan; let go before any wait.
+  ArchiveSessionScope session(g_storage.archive_name);
   while (b.find_position >= 1 && b.find_position <= count) {
     const uint32_t p = b.find_position;
     // A pending key other than Esc is read and dropped.
     if (key_peek() != 0 && key_get() == kKeyEsc) return ScanEnd::kStopped;
     if (const int status = extract_address(p, g_address_find_work); status != kArchiveOk) {
+      archive_session_release();
       // Written in place: the line feed of the old text would scroll the screen.
       char text[96];
       std::snprintf(text, sizeof text, "0901 - Error reading/File not found %.12s verror=%i    ",
@@ -100,6 +104,7 @@ ScanEnd scan_addresses() {
       return ScanEnd::kStopped;
     }
     if (address_holds_pattern(g_address_find_work)) {
+      archive_session_release();
       hold_found(p);
       show_address_in_form();
       fill_rect(kPlainAttr, 19, 0, 24, 78);

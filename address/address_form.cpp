@@ -154,17 +154,27 @@ void next_key() {
     clear_address_form();
 }
 
+// The form emptied by the clear-after option no longer shows the held address: let go
+// of it too, or the next F2 would store the empty form over that address. Browsing goes
+// on from the current index.
+void clear_after_storing() {
+  if (!clear_after_change()) return;
+  clear_address_form();
+  g_address_book.held_position = 0;
+  g_address_book.last_read[0] = '\0';
+}
+
 void update_key() {
   collect_address_form();
   replace_address();
-  if (clear_after_change()) clear_address_form();
+  clear_after_storing();
 }
 
 void add_key() {
   collect_address_form();
   if (add_address() != 0) return;
   notice(kAddressAddedText, 200);
-  if (clear_after_change()) clear_address_form();
+  clear_after_storing();
 }
 
 // The bottom-row messages of the delete dialog: written at row 24, column 8 over

@@ -173,6 +173,23 @@ TEST_F(AddressFormTest, WithClearAfterYesTheFormIsEmptiedAfterAnAdd) {
   EXPECT_EQ(field_on_screen(0), std::string(40, ' '));
 }
 
+TEST_F(AddressFormTest, F2OnTheFormClearedAfterAnAddOrAnUpdateNeverBlanksAnAddress) {
+  make_address_file();
+  store(1, company_and_name("One Way Street", "Olive One"));
+  set_clear_after('Y');
+  // An add clears the form; F2 on it must not store the blanks over the added address.
+  con.type("Acme Anvils").key(kKeyF6).key(kKeyF2).pause();
+  // Read 1, update it (the form clears), then F2 again on the empty form.
+  con.key(kKeyF7).pause().key(kKeyF7).pause().key(kKeyF8).pause().key(kKeyF2).pause().key(kKeyF2);
+  run_keeper();
+  // The update of 1 appended it anew, with the content the form showed.
+  EXPECT_EQ(live_addresses(), (std::vector<std::string>{"G00002", "G00001"}));
+  EXPECT_EQ(slot_text(body_of(2), kCompanySlot), padded("Acme Anvils", 40));
+  EXPECT_EQ(slot_text(body_of(1), kCompanySlot), padded("One Way Street", 40));
+  EXPECT_EQ(slot_text(body_of(1), kNameSlot), padded("Olive One", 40));
+  EXPECT_NE(pause_showing(" ** Address Update not permitted for this record ** "), -1);
+}
+
 TEST_F(AddressFormTest, AfterADeleteTheFormIsEmptyAndF8StartsFromTheLowest) {
   three_addresses();
   con.key(kKeyF8).pause().key(kKeyF8).pause().key(kKeyF10).pause().key(kKeyYes);
