@@ -113,21 +113,7 @@ void blank_lower_rows() {
   show_month_view_legend();
 }
 
-int read_event(const EventEntry& e) {
-  set_event_member_name(e.account);
-  g_storage.extract_hint = e.archive_position;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "X";
-  r.archive_name = g_storage.archive_name;
-  r.member_names = {g_member_name};
-  r.buffer = g_event_record.bytes;
-  r.body_size = kEventRecordSize;
-  r.capacity = kEventRecordSize;
-  const int status = archive_run(r);
-  g_storage.extract_hint = 0;
-  return status;
-}
+int read_event(const EventEntry& e) { return extract_event(e.account, e.archive_position); }
 
 void show_header() {
   const EventRecord& r = g_event_record;

@@ -344,20 +344,8 @@ bool event_holds_pattern(const EventRecord& r) {
 }
 
 int read_client_event(uint32_t k) {
-  set_event_member_name(g_client_array.accounts[k]);
-  g_storage.extract_hint = g_client_array.entries[k].offset;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "X";
-  r.archive_name = g_storage.archive_name;
-  r.member_names = {g_member_name};
-  r.buffer = g_event_record.bytes;
-  r.body_size = kEventRecordSize;
-  r.capacity = kEventRecordSize;
   // Inside the scan's read session this reuses its descriptor; alone it is a plain X.
-  const int status = archive_session_extract(r);
-  g_storage.extract_hint = 0;
-  return status;
+  return extract_event(g_client_array.accounts[k], g_client_array.entries[k].offset);
 }
 
 KeyCode find_legend_key(int col) {

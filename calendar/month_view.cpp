@@ -433,18 +433,7 @@ void print_day() {
     }
     const EventEntry& e = events.entries[i];
     if (e.day_of_month != day) continue;
-    set_event_member_name(e.account);
-    g_storage.extract_hint = e.archive_position;
-    ArchiveRequest& r = g_archive_request;
-    r = ArchiveRequest{};
-    r.command = "X";
-    r.archive_name = g_storage.archive_name;
-    r.member_names = {g_member_name};
-    r.buffer = g_event_record.bytes;
-    r.body_size = kEventRecordSize;
-    r.capacity = kEventRecordSize;
-    const int status = archive_run(r);
-    g_storage.extract_hint = 0;
+    const int status = extract_event(e.account, e.archive_position);
     if (status != kArchiveOk) {
       char text[80];
       std::snprintf(text, sizeof text, "0901 - Error reading/File not found %.12s verror=%i    \n",
