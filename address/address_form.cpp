@@ -74,8 +74,10 @@ Attribute highlight() { return static_cast<Attribute>(g_display.highlight); }
 
 char* buffer(int k) { return g_address_form.buffers[k]; }
 
+// Prepares the form again rather than only redrawing it: the form now holds another
+// address or none, so the cursor goes back to the start of the first field.
 void redraw_fields() {
-  if (g_address_form.open) form(kFormRedraw, nullptr, g_address_form.form);
+  if (g_address_form.open) form(kFormPrepare, nullptr, g_address_form.form);
 }
 
 void prepare_fields() {

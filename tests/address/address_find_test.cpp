@@ -246,6 +246,22 @@ TEST_F(AddressFindTest, FourShortEntriesEndTheFindWithoutASearch) {
   }
 }
 
+TEST_F(AddressFindTest, ThePromptAndTheShortEntryMessageReadAsTheCalendarsDo) {
+  store_firms(1, {});
+  // The script ends while the prompt waits.
+  run([] { find_address(); });
+  EXPECT_EQ(row(24),
+            " Enter 2 to 8 letters of the event information to find or ESC to cancel"
+            "         ");
+  const std::vector<std::pair<uint8_t, char>> roles = {{0x07, 'P'}, {0x70, 'F'}};
+  EXPECT_EQ(con.attrs(24, 1, 1, 78, roles), std::string(70, 'P') + std::string(8, 'F'));
+  // One character, then the script ends while the message waits for its key.
+  con.type("z").key(kKeyEnter);
+  run([] { find_address(); });
+  EXPECT_EQ(row(24).substr(0, 80),
+            padded(" Please enter from 2 to 8 letters of the event information to find. Press a key", 80));
+}
+
 TEST_F(AddressFindTest, EscAtThePromptEndsTheFind) {
   store_firms(2, {1});
   con.type("ze").key(kKeyEsc);

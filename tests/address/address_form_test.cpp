@@ -173,6 +173,38 @@ TEST_F(AddressFormTest, WithClearAfterYesTheFormIsEmptiedAfterAnAdd) {
   EXPECT_EQ(field_on_screen(0), std::string(40, ' '));
 }
 
+// Showing or clearing the form prepares it again, so the user goes on typing in the first
+// field, whichever field held the cursor when the key was pressed.
+TEST_F(AddressFormTest, ClearingOrShowingTheFormPutsTheCursorBackInTheFirstField) {
+  make_address_file();
+  store(3, company_and_name("Three Rivers Inc", "Tess Three"));
+  set_clear_after('Y');
+  // F6 pressed in the Name field: the cleared form takes the next typing in Company Name.
+  con.type("Acme").key(kKeyTab).type("Wile").key(kKeyF6).type("Next");
+  run_keeper();
+  EXPECT_EQ(live_addresses(), (std::vector<std::string>{"G00003", "G00004"}));
+  EXPECT_EQ(field_on_screen(0), padded("Next", 40));
+  EXPECT_EQ(field_on_screen(1), std::string(40, ' '));
+  int cursor_row = -1, cursor_col = -1;
+  con.cursor(cursor_row, cursor_col);
+  EXPECT_EQ(cursor_row, 1);
+  EXPECT_EQ(cursor_col, 19);
+
+  // F7 at the first address clears the form from the City field; F8 shows an address
+  // from the Zip field, with the cursor at the start of Company Name.
+  pauses.clear();
+  con.key(kKeyF8).pause().key(kKeyTab).key(kKeyTab).key(kKeyTab).key(kKeyF7).pause().type("Q");
+  run_keeper();
+  EXPECT_EQ(field_on_screen(0), padded("Q", 40));
+  EXPECT_EQ(field_on_screen(3), std::string(30, ' '));
+  pauses.clear();
+  for (int i = 0; i < 5; ++i) con.key(kKeyTab);
+  con.key(kKeyF8).pause().type("Z");
+  run_keeper();
+  EXPECT_EQ(field_on_screen(0), padded("ZThree Rivers Inc", 40));
+  EXPECT_EQ(field_on_screen(5), std::string(10, ' '));
+}
+
 TEST_F(AddressFormTest, F2OnTheFormClearedAfterAnAddOrAnUpdateNeverBlanksAnAddress) {
   make_address_file();
   store(1, company_and_name("One Way Street", "Olive One"));
