@@ -261,8 +261,15 @@ void print_event() {
 
 void set_print_file_name(int offset, const char* text, int count) {
   if (text == nullptr || offset < 0) return;
-  for (int i = 0; i < count && offset + i < kPrintFileNameWidth && text[i] != '\0'; ++i)
+  bool stem = false;
+  for (int i = 0; i < count && offset + i < kPrintFileNameWidth && text[i] != '\0'; ++i) {
     g_print.file_name[offset + i] = text[i];
+    stem = stem || offset + i < kPrintNameStem;
+  }
+  // A name typed in the box may have left something else (or nothing) after the stem;
+  // a caller's name always ends in ".PRT", or a day print would write "CFULLDAY" or
+  // "CFULLDAYT" instead of CFULLDAY.PRT.
+  if (stem) std::memcpy(g_print.file_name + kPrintNameStem, ".PRT", 4);
   g_print.file_name[kPrintFileNameWidth] = '\0';
 }
 

@@ -37,6 +37,7 @@ void put_page_field(PageBuffer& page, int n, int col, int width, std::string_vie
 constexpr int16_t kPrintToPrinter = 1, kPrintToFile = 2, kPrintAppend = 3, kPrintReturn = 4;
 
 constexpr int kPrintFileNameWidth = 12;
+constexpr int kPrintNameStem = 8;  // what callers set; ".PRT" follows
 
 // Everything print_text keeps between calls. One instance; tests assign PrintState{}.
 struct PrintState {
@@ -66,7 +67,8 @@ void print_event();
 void lay_out_event_print(PageBuffer& page);
 
 // Overwrites `count` characters of the print file name from `offset`, clipped to the
-// name and stopping early at a zero byte of `text`.
+// name and stopping early at a zero byte of `text`. When that touches the first eight
+// characters, ".PRT" is put back after them.
 void set_print_file_name(int offset, const char* text, int count);
 void set_print_batch(uint16_t fixed_name, uint16_t reuse_destination);
 

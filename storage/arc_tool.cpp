@@ -214,6 +214,11 @@ bool parse_options(int argc, char** argv, std::vector<std::string>& words, Sched
       words.push_back(a);
       continue;
     }
+    if (a != "--intervals" && a != "--start" && a != "--frequency" && a != "--weekday" &&
+        a != "--end" && a != "--hint") {
+      why = "unknown option " + a;
+      return false;
+    }
     if (i + 1 >= argc) {
       why = a + " needs a value";
       return false;

@@ -256,6 +256,31 @@ TEST_F(PrintingTest, TheFileNameCarriesOverBetweenCallersAndPrints) {
   EXPECT_EQ(con.row_text(12).find("C00012"), std::string::npos);
 }
 
+TEST_F(PrintingTest, ACallersNameEndsInPrtWhateverNameWasTypedBefore) {
+  g_event_record = make_event(kDentist);
+  // A name typed in the box, longer and then shorter than the eight-character stem.
+  for (const char* typed : {"NOTES.TXT", "A.PRT"}) {
+    con.type("F");
+    type_file_name(typed);
+    ASSERT_EQ(run([] { print_event(); }), 0) << typed;
+    EXPECT_STREQ(g_print.file_name, typed);
+
+    // The day print offers no box: its file must be CFULLDAY.PRT.
+    std::remove(file("CFULLDAY.PRT").c_str());
+    con.type("F");
+    ASSERT_EQ(run([] { day_print(three_events()); }), 0) << typed;
+    EXPECT_STREQ(g_print.file_name, "CFULLDAY.PRT") << typed;
+    EXPECT_EQ(slurp(file("CFULLDAY.PRT")).size(), 3 * kEventPrintBytes) << typed;
+  }
+  con.type("F");
+  type_file_name("A.PRT");
+  ASSERT_EQ(run([] { print_event(); }), 0);
+  // The day browser sets "C" + account, then "EV".
+  set_print_file_name(0, "C00012", 6);
+  set_print_file_name(6, "EV", 2);
+  EXPECT_STREQ(g_print.file_name, "C00012EV.PRT");
+}
+
 TEST_F(PrintingTest, EscInTheFileNameBoxStillWritesTheFile) {
   set_print_file_name(0, "CABCDEFG", 8);
   con.type("F").key(kKeyEsc);

@@ -86,6 +86,8 @@ TEST_F(ArcToolTest, FailuresGoToStderrWithTheirOwnStatus) {
       {"add CEVENT01.CDB C00003 one --weekday 7", 1, "bad value for --weekday"},
       {"add CEVENT01.CDB C00003 one --intervals 1,2", 1, "four numbers"},
       {"", 1, "missing command"},
+      {"list CEVENT01.CDB --bogus", 1, "unknown option --bogus"},
+      {"add CEVENT01.CDB C00003 one --start", 1, "--start needs a value"},
   };
   for (const auto& c : cases) {
     ToolRun r = run(c.args);
