@@ -204,7 +204,9 @@ void colours_key() {
     write_legend();
   }
   restore_screen(saved);
+  // The legend too: the screen given back shows it in the Highlight colour of before.
   write_title();
+  write_legend();
 }
 
 void frames_key() {

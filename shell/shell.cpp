@@ -5,6 +5,7 @@
 #include "setup/setup_form.h"
 #include "setup/setup_record.h"
 #include "address/address_book.h"
+#include "calendar/printing.h"
 #include "shell/shell_boxes.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -137,6 +138,9 @@ void run_kelmor() {
   start_up();
   show_title_screen();
   copy_header_lines();
+  // The event text area starts as 60 blank lines with CR LF: a print leaves there what
+  // it does not overwrite, so a run must not start with an earlier run's text.
+  g_page_buffer = PageBuffer{};
   main_menu_loop();
 }
 

@@ -210,5 +210,42 @@ TEST_F(DirectoryTest, SelectWithNoFilesSaysSo) {
   EXPECT_EQ(console_.row_text(23), std::string(80, ' ')) << "and was blanked";
 }
 
+TEST_F(DirectoryTest, LegendClicksActByColumnWithBothBoundsExcluded) {
+  struct Case {
+    int col;
+    int code;            // of the run: 0 when the screen was left
+    const char* field;   // the EventApptFile field afterwards
+    const char* shows;   // text found on rows 14 to 24, or ""
+  };
+  const Case cases[] = {
+      {8, kScriptEnded, "EVENT01", ""},    // F1's bound
+      {9, kScriptEnded, "EVENT01", "  Selecting              Function"},
+      {17, kScriptEnded, "EVENT01", ""},   // F3's bound
+      {18, 0, "EVENT01", ""},
+      {28, 0, "EVENT01", ""},
+      {29, kScriptEnded, "EVENT01", ""},
+      {33, 0, "AB     ", ""},              // F6 selects the current line
+      {46, kScriptEnded, "EVENT01", ""},   // F6's bound
+      {50, kScriptEnded, "EVENT01", "Do you really want to  DELETE?"},
+      {58, kScriptEnded, "EVENT01", ""},   // F10's bound
+  };
+  make_file("CAB.CDB", 10, local_time(1995, 1, 2, 3, 4, 6));
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.col));
+    std::memcpy(setup_form_event_field(), "EVENT01", 8);
+    HeadlessConsole console;
+    console.click(c.col, 24);
+    EXPECT_EQ(run_on(console, eventapptfile_directory), c.code);
+    EXPECT_STREQ(setup_form_event_field(), c.field);
+    std::string screen = console.text(14, 0, 11, 80);
+    if (*c.shows) {
+      EXPECT_NE(screen.find(c.shows), std::string::npos) << screen;
+    } else if (c.code == kScriptEnded) {
+      EXPECT_NE(console.row_text(19).find(" AB  "), std::string::npos) << "the list is still up";
+    }
+    EXPECT_EQ(folder_names(), "CAB.CDB") << "nothing was deleted";
+  }
+}
+
 }  // namespace
 }  // namespace kelmor

@@ -136,5 +136,37 @@ TEST_F(FrameTest, EffectMessageStandsOneAndAHalfSecondsThenGoes) {
   EXPECT_EQ(g_display.shadow, 1);
 }
 
+TEST_F(FrameTest, EveryLegendZoneActsAsItsKeyWithBothBoundsExcluded) {
+  struct Case {
+    int col;
+    int code;           // 0: the screen was left
+    const char* shows;  // found on the screen, or "" for nothing new
+  };
+  const Case cases[] = {
+      {1, kScriptEnded, ""},  {2, kScriptEnded, "  Key                    Function"},
+      {8, kScriptEnded, "  Key                    Function"}, {9, kScriptEnded, ""},
+      {10, kScriptEnded, ""}, {11, 0, ""}, {19, 0, ""}, {20, kScriptEnded, ""},
+      {21, kScriptEnded, ""}, {22, kScriptEnded, "Shadow on  "}, {36, kScriptEnded, "Shadow on  "},
+      {37, kScriptEnded, ""}, {66, kScriptEnded, ""}, {67, 0, ""}, {76, 0, ""},
+      {77, kScriptEnded, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.col));
+    start_on(0);
+    HeadlessConsole console;
+    console.key(kKeyDown).click(c.col, 17);
+    EXPECT_EQ(run_on(console, frame_setup), c.code);
+    std::string screen = console.text(0, 0, 25, 80);
+    if (*c.shows) {
+      EXPECT_NE(screen.find(c.shows), std::string::npos) << screen;
+    } else {
+      EXPECT_EQ(screen.find("  Key                    Function"), std::string::npos);
+      EXPECT_EQ(screen.find("Shadow on  "), std::string::npos);
+    }
+    // Only F3 (columns 11 to 19) stores the choice; Esc goes back to the stored type.
+    EXPECT_EQ(g_setup.record.frame_type.get(), c.code == 0 && c.col < 20 ? 1 : 0);
+  }
+}
+
 }  // namespace
 }  // namespace kelmor

@@ -252,5 +252,50 @@ TEST_F(SetupFormTest, F9OnMonochromeIsRefusedAndTheFormGoesOn) {
   EXPECT_EQ(console_.text(15, 1, 1, 51), " *** Color video mode Not supported. Touch a key...");
 }
 
+TEST_F(SetupFormTest, F9RedrawsTitleAndLegendInTheColoursChosen) {
+  store(defaults());
+  console_.key(kKeyF9);
+  // The colour screens flush keys typed ahead; a mouse move stands for the user's pause.
+  for (char c : {'c', 'h'}) console_.mouse(0, 0, 0).mouse(0, 0, 0).key(static_cast<uint8_t>(c));
+  console_.mouse(0, 0, 0).mouse(0, 0, 0).key(kKeyEnter);  // Highlight becomes BLACK_BROWN
+  for (char c : {'x', 'e'}) console_.mouse(0, 0, 0).mouse(0, 0, 0).key(static_cast<uint8_t>(c));
+  EXPECT_EQ(run(setup_form), kScriptEnded) << "back in the form";
+  EXPECT_EQ(g_display.highlight, 0x60);
+  EXPECT_EQ(console_.text(15, 8, 1, 7), "F1=Help");
+  EXPECT_EQ(console_.attrs(15, 8, 1, 64, {{0x60, 'H'}}), std::string(64, 'H'))
+      << "the legend is drawn again in the new Highlight";
+  EXPECT_EQ(console_.text(0, 33, 1, 14), "* Setup menu *");
+  EXPECT_EQ(console_.attrs(0, 33, 1, 14, {{0x1F, 'N'}}), std::string(14, 'N'));
+}
+
+TEST_F(SetupFormTest, EveryLegendZoneStartsItsScreen) {
+  struct Case {
+    int col;
+    const char* shows;  // "" when the click does nothing
+  };
+  const Case cases[] = {
+      {8, ""},  {9, "  Key                    Function"},  {14, ""},
+      {32, ""}, {33, "EventApptFile     Size     Date     Time"}, {48, ""},
+      {51, ""}, {52, "* Change Colors *"}, {59, ""},
+      {62, ""}, {63, "* Select Frame *"},  {71, ""},
+  };
+  const char* screens[] = {"  Key                    Function", "EventApptFile     Size",
+                           "* Change Colors *", "* Select Frame *"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.col));
+    store(defaults());
+    HeadlessConsole console;
+    console.click(c.col, 15);
+    EXPECT_EQ(run_on(console, setup_form), kScriptEnded) << "nothing ends the form";
+    std::string screen = console.text(0, 0, 25, 80);
+    if (*c.shows) {
+      EXPECT_NE(screen.find(c.shows), std::string::npos) << screen;
+    } else {
+      for (const char* other : screens) EXPECT_EQ(screen.find(other), std::string::npos) << other;
+      EXPECT_EQ(console.text(0, 33, 1, 14), "* Setup menu *");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelmor

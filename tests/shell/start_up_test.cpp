@@ -7,6 +7,7 @@
 #include <fstream>
 #include <vector>
 
+#include "calendar/printing.h"
 #include "platform/exit.h"
 #include "setup/setup_record.h"
 #include "shell/shell.h"
@@ -151,6 +152,24 @@ TEST_F(StartUpTest, BackupReminderIsTheFirstHandler) {
   g_setup = SetupState{};
   EXPECT_EQ(run(console_), kScriptEnded);
   EXPECT_EQ(exit_handler_count(), 1) << "no mouse, no mouse reset";
+}
+
+TEST_F(StartUpTest, EventTextAreaIsPreparedAfterTheTitleScreen) {
+  // Text an earlier print left behind, in every line.
+  for (auto& line : g_page_buffer.lines) std::memset(line, 'x', kPageLineBytes);
+  EXPECT_EQ(run(console_), kScriptEnded) << "still on the title screen";
+  EXPECT_EQ(g_page_buffer.lines[0][0], 'x') << "prepared only after the title screen's key";
+
+  HeadlessConsole menu;
+  clear_exit_handlers();
+  g_setup = SetupState{};
+  menu.key(kKeyEnter);  // past the title screen
+  EXPECT_EQ(run(menu), kScriptEnded) << "waits in the main menu";
+  const std::string blank_line = std::string(78, ' ') + "\r\n";
+  for (int n = 0; n < kPageLines; ++n)
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(g_page_buffer.lines[n]), kPageLineBytes),
+              blank_line)
+        << "line " << n;
 }
 
 }  // namespace
