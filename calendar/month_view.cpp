@@ -70,12 +70,14 @@ uint8_t g_screen_save[kScreenCells * 2];
 void save_whole_screen(SaveState& state) {
   cursor_push();
   cursor_hide();
-  state = 0xFE;  // save without clearing: the dialog draws its own window
-  swap_area(normal(), 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
+  // Saved and blanked: the entry form covers rows 0-18 and columns 0-78 only, so
+  // whatever lay around it (the browser's box, the legends) would show through.
+  state = 0;
+  swap_area(kPlainAttr, 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
 }
 
 void restore_whole_screen(SaveState& state) {
-  swap_area(normal(), 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
+  swap_area(kPlainAttr, 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
   cursor_pop();
 }
 

@@ -78,8 +78,8 @@ void show_month_view_legend();
 void redraw_month_view();
 // load_month_occurrences in month mode for the displayed month.
 void reload_displayed_month();
-// Around a dialog: saves the cursor (then hides it) and the whole screen, and gives both
-// back. One save at a time.
+// Around a dialog: saves the cursor (then hides it) and the whole screen, blanking it,
+// and gives both back. One save at a time.
 void save_whole_screen(SaveState& state);
 void restore_whole_screen(SaveState& state);
 

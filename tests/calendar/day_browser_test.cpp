@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/event_entry.h"
 #include "calendar/month_view.h"
 #include "tests/calendar/calendar_screen_fixture.h"
 #include "tests/ui/screen_fixture.h"
@@ -223,6 +224,9 @@ TEST_F(DayBrowserTest, F1ShowsTheBrowserHelpAndBrowsingGoesOn) {
     EXPECT_NE(all.find(topic), std::string::npos) << topic;
   EXPECT_NE(all.find("Select a Font that uses Fixed Pitch."), std::string::npos);
   EXPECT_NE(all.find("CFULLDAY.PRT"), std::string::npos);
+  // The list shows 77 columns next to its scroll bar: every explanation ends with a
+  // blank before the last one, so none is cut off mid-word.
+  for (int i = 0; i < n; ++i) EXPECT_EQ(page[i][76], ' ') << page[i];
 }
 
 // --- Reschedule.
@@ -375,6 +379,19 @@ TEST_F(DayBrowserTest, F6ChangesTheEventUnderItsOwnNameOnTheViewedDay) {
   EXPECT_EQ(trimmed(15), "");
   EXPECT_EQ(con.text(1, 23, 1, 1), "╔");
   EXPECT_EQ(trimmed(24), "               F1=Help F2=Process F3=Quit F4=Find F6=Add F9=Print");
+}
+
+// The change form covers rows 0-18 and columns 0-78 only: what the browser drew
+// around it (its box down to row 22, its right edge on column 79) must not show
+// through while the form is open.
+TEST_F(DayBrowserTest, TheChangeFormStartsOnAClearedScreen) {
+  make_three_events();
+  install_event_entry_hooks();
+  con.key(kKeyF2).key(kKeyF6);
+  EXPECT_EQ(browse(), kScriptEnded);  // the script ends inside the form
+  EXPECT_NE(row(0).find("* Event on Wed 10 Aug 1994 *"), std::string::npos);
+  for (int r = 0; r <= 18; ++r) EXPECT_EQ(con.text(r, 79, 1, 1), " ") << "row " << r;
+  for (int r = 19; r <= 24; ++r) EXPECT_EQ(trimmed(r), "") << "row " << r;
 }
 
 std::vector<std::string> g_print_calls;
