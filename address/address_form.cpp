@@ -83,14 +83,14 @@ void redraw_fields() {
 void prepare_fields() {
   AddressFormState& s = g_address_form;
   for (int k = 0; k < kAddressFieldCount; ++k) {
-    const AddressFieldSpec& spec = kAddressFields[k];
+    const AddressFieldSpec& layout = kAddressFields[k];
     TextField& f = s.fields[k];
     text_field(kFieldDefaults, f);
-    f.label_row = f.field_row = static_cast<int16_t>(spec.row);
+    f.label_row = f.field_row = static_cast<int16_t>(layout.row);
     f.label_col = 1;
     f.field_col = 15;
-    f.label = spec.label;
-    f.width = f.capacity = static_cast<uint16_t>(spec.width);
+    f.label = layout.label;
+    f.width = f.capacity = static_cast<uint16_t>(layout.width);
     f.char_class = kClassAny;
     f.buffer = s.buffers[k];
     s.table[k] = FieldEntry{kControlTextField, &f, nullptr, address_command_handler};
@@ -286,12 +286,12 @@ void trim_trailing_blanks(char* text) {
 void show_address_in_form() {
   const AddressRecord& r = g_address_record;
   for (int k = 0; k < kAddressFieldCount; ++k) {
-    const AddressFieldSpec& spec = kAddressFields[k];
+    const AddressFieldSpec& layout = kAddressFields[k];
     if (k == kAddressStateField) {
       address_state_for_form(r, buffer(k));
-      buffer(k)[spec.width] = '\0';
+      buffer(k)[layout.width] = '\0';
     } else {
-      read_address_slot(r, spec.slot, buffer(k));
+      read_address_slot(r, layout.slot, buffer(k));
     }
     trim_trailing_blanks(buffer(k));
   }

@@ -339,9 +339,9 @@ void lay_out_delivery_address(PageBuffer& page, int lines_down, int offset) {
 
 void lay_out_address_listing(PageBuffer& page) {
   for (int k = 0; k < kAddressFieldCount; ++k) {
-    const AddressFieldSpec& spec = kAddressFields[k];
-    put_page_field(page, 2 + k, 0, 14, spec.label);
-    put_page_field(page, 2 + k, 14, spec.width, bounded(address_field_text(k), spec.width));
+    const AddressFieldSpec& layout = kAddressFields[k];
+    put_page_field(page, 2 + k, 0, 14, layout.label);
+    put_page_field(page, 2 + k, 14, layout.width, bounded(address_field_text(k), layout.width));
   }
 }
 
