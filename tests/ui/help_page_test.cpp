@@ -223,6 +223,49 @@ TEST_F(HelpPageTest, AClickOnReturnInTheLegendLeaves) {
   EXPECT_EQ(g_mouse.left_down, 0);
 }
 
+// The month view's help: 61 lines in a box over rows 14 to 23 and columns 1 to 79,
+// so the track holds rows 16 to 21. However the user gets to the last line, the thumb
+// stands on row 21, right above the down arrow, and nowhere else on the track.
+TEST_F(HelpPageTest, TheThumbReachesTheBottomOfTheTrackAtTheLastLine) {
+  Page p;
+  for (int i = 0; i < 61; ++i) {
+    if (i % 3 == 2) {
+      p.blank();
+    } else {
+      p.topic(i % 3 == 0 ? "Topic" : nullptr, "text");
+    }
+  }
+  HelpSettings s = settings(p.get());
+  s.bottom = 23;
+  s.left = 1;
+  s.right = 79;
+  auto track = [&] {
+    std::string t;
+    for (int r = 15; r <= 22; ++r) t += con.text(r, 79, 1, 1);
+    return t;
+  };
+  struct Route {
+    const char* name;
+    std::vector<KeyCode> keys;
+  };
+  std::vector<Route> routes = {{"End", {kKeyEnd}},
+                               {"PgDn until the end", std::vector<KeyCode>(8, kKeyPgDn)},
+                               {"Down on every line", std::vector<KeyCode>(60, kKeyDown)}};
+  for (const Route& route : routes) {
+    SCOPED_TRACE(route.name);
+    PickList list;
+    for (KeyCode k : route.keys) con.key(k);
+    EXPECT_EQ(run(list, s), 0);  // still running
+    EXPECT_EQ(list.current, 60);
+    EXPECT_EQ(list.vertical_thumb, 21);
+    EXPECT_EQ(track(), "↑░░░░░█↓");
+  }
+  PickList list;
+  con.keys({kKeyEnd, kKeyHome});
+  EXPECT_EQ(run(list, s), 0);
+  EXPECT_EQ(track(), "↑█░░░░░↓");
+}
+
 TEST_F(HelpPageTest, OtherPressesOutsideTheListAreIgnoredAndUsedUp) {
   Page p = repetition_help();
   PickList list;
