@@ -41,8 +41,9 @@ int is_leap_year(int year);
 int days_in_month(int year, int month);
 // 0 when the date is not valid or lies outside 1900..2077.
 DayNumber date_to_day_number(int month, int day, int year);
-// For d in 1..65014. For 0 or larger values it yields 0/0/0 with weekday d mod 7,
-// so that a caller that forgot to test for "no date" shows no date rather than garbage.
+// For d in 1..65014. For 0 or larger values it yields 0/0/0 with weekday 7, so that a
+// caller that forgot to test for "no date" shows no date rather than garbage; 7 is no
+// weekday, so test for it before indexing a table of day names.
 void day_number_to_date(DayNumber d, int& month, int& day, int& year, int& weekday);
 
 inline int weekday_of(DayNumber d) { return d % 7; }
