@@ -78,10 +78,11 @@ int validation_pass(FormState& s) {
   return kNavLeave;
 }
 
-int navigate(FormState& s, int r) {
-  // A handler may already have put any index into current.
-  if (valid_current(s) && r != kNavStay)
-    if (Button* b = button_of(s.table[s.current])) button(1, *b);
+// `asked` is the field whose handler answered r. A handler that answers 10 or 16 has
+// already put its target into current, so the button to redraw is found by `asked`.
+int navigate(FormState& s, int asked, int r) {
+  if (asked >= 0 && asked < s.count && r != kNavStay)
+    if (Button* b = button_of(s.table[asked])) button(1, *b);
   switch (r) {
     case kNavNext:
       ++s.current;
@@ -113,6 +114,12 @@ int navigate(FormState& s, int r) {
   return r;
 }
 
+// Calls the current field's handler and applies its answer.
+int ask_and_navigate(FormState& s) {
+  const int asked = s.current;
+  return navigate(s, asked, call_handler(s));
+}
+
 void run_form(FormState& s) {
   if (s.table == nullptr) return;
   if (s.count <= 0) s.count = count_fields(s.table);
@@ -121,10 +128,10 @@ void run_form(FormState& s) {
   cursor_push();
   cursor_normal();
   s.message = kFormStarting;
-  if (navigate(s, call_handler(s)) != kNavLeave) {
+  if (ask_and_navigate(s) != kNavLeave) {
     for (;;) {
       s.message = kFormBeforeRun;
-      if (navigate(s, call_handler(s)) == kNavLeave) break;
+      if (ask_and_navigate(s) == kNavLeave) break;
       FieldEntry& e = s.table[s.current];
       if (Button* b = button_of(e)) {
         b->focused = 1;
@@ -135,7 +142,7 @@ void run_form(FormState& s) {
       s.key = key;
       if (e.type == kControlTextField)
         share_insert_mode(s, static_cast<TextField*>(e.control)->insert_mode);
-      if (navigate(s, call_handler(s)) == kNavLeave) break;
+      if (ask_and_navigate(s) == kNavLeave) break;
     }
   }
   cursor_pop();

@@ -436,6 +436,27 @@ TEST_F(MixedFormTest, HandlerIndexOutOfRangeWrapsToTheFirstField) {
   EXPECT_EQ(ok.focused, 1);  // the button kept its flag: only the default handler clears it
 }
 
+// Sends the form from the button straight back to the first field.
+int button_goes_home_handler(FormState& s) {
+  int r = default_field_handler(s);
+  if (s.message == 1 && s.key == kKeyTab) {
+    s.current = 0;
+    return kNavGoTo;
+  }
+  return r;
+}
+
+TEST_F(MixedFormTest, AButtonLeftByAJumpIsDrawnUnfocused) {
+  table[4].handler = button_goes_home_handler;
+  prepare();
+  state.current = 4;
+  con.keys({kKeyTab, kKeyF2});
+  EXPECT_FALSE(run());  // the first field is waiting for a key
+  EXPECT_EQ(state.current, 0);
+  EXPECT_EQ(ok.focused, 0);
+  EXPECT_EQ(con.attrs(20, 40, 1, 4, kRoles), "NNNN");
+}
+
 TEST_F(MixedFormTest, CursorStackIsBalancedAfterARun) {
   prepare();
   con.key(kKeyEsc);
