@@ -17,9 +17,7 @@ namespace kelmor {
 
 FileFaults g_file_faults;
 
-namespace {
-
-int error_number(int err) {
+int file_error_number(int err) {
   switch (err) {
     case ENOENT:
     case ENOTDIR:
@@ -42,6 +40,8 @@ int error_number(int err) {
   }
 }
 
+namespace {
+
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO; once fstat has
 // shown a regular file the flag is cleared again (it means nothing for those).
 int open_regular(const char* name, int flags, File& f) {
@@ -50,7 +50,7 @@ int open_regular(const char* name, int flags, File& f) {
   do {
     fd = ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return error_number(errno);
+  if (fd < 0) return file_error_number(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -182,7 +182,7 @@ int file_truncate(File& f, uint64_t size) {
   do {
     rc = ::ftruncate(f.fd, static_cast<off_t>(size));
   } while (rc != 0 && errno == EINTR);
-  return rc == 0 ? kFileOk : error_number(errno);
+  return rc == 0 ? kFileOk : file_error_number(errno);
 }
 
 bool file_exists(const char* name) {
@@ -195,10 +195,10 @@ bool file_is_regular(const char* name) {
   return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : error_number(errno); }
+int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : file_error_number(errno); }
 
 int file_rename(const char* from, const char* to) {
-  return ::rename(from, to) == 0 ? kFileOk : error_number(errno);
+  return ::rename(from, to) == 0 ? kFileOk : file_error_number(errno);
 }
 
 int file_create_temp(const char* near_path, std::string& name, File& f) {
@@ -212,7 +212,7 @@ int file_create_temp(const char* near_path, std::string& name, File& f) {
   do {
     fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return error_number(errno);
+  if (fd < 0) return file_error_number(errno);
   f.fd = fd;
   f.is_open = true;
   name = pattern;

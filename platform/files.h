@@ -22,6 +22,9 @@ constexpr int kFileNoSpace = 39;
 constexpr int kFileNotRegular = 87;  // a FIFO, a device or a directory
 constexpr int kFileIoError = 31;     // any other failure
 
+// The error number the callers expect for a POSIX errno value.
+int file_error_number(int err);
+
 // An open file. Openness is kept apart from the descriptor: 0 is a valid descriptor.
 struct File {
   int fd = -1;

@@ -76,26 +76,8 @@ struct SigpipeBlocked {
 };
 
 int file_error(int err) {
-  switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return kFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ELOOP:  // a symbolic link, refused by O_NOFOLLOW
-      return kFileAccessDenied;
-    case ENOSPC:
-    case EDQUOT:
-      return kFileNoSpace;
-    case EISDIR:
-    case ENXIO:
-    case ENODEV:
-      return kFileNotRegular;
-    default:
-      return kFileIoError;
-  }
+  // A symbolic link, refused by O_NOFOLLOW, counts as no access.
+  return err == ELOOP ? kFileAccessDenied : file_error_number(err);
 }
 
 // O_NONBLOCK keeps the open from waiting on a FIFO; anything but a regular file is
