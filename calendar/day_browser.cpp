@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "calendar/calendar_help.h"
 #include "calendar/calendar_hooks.h"
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
@@ -215,18 +216,8 @@ void step_next() {
 }
 
 void show_help() {
-  fill_rect(normal(), 24, 0, 24, 79);
   static PickList list;
-  static char title[80];
-  std::snprintf(title, sizeof title, "%-79s", "  Key                Function");
-  HelpSettings s;
-  s.lines = day_browser_help_page();
-  s.top = 14;
-  s.left = 1;
-  s.bottom = 23;
-  s.right = 79;
-  s.title = title;
-  help_page(list, s);
+  show_key_help(list, day_browser_help_page());
   blank_lower_rows();
 }
 

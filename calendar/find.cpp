@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calendar/calendar_help.h"
 #include "calendar/calendar_hooks.h"
 #include "calendar/day_browser.h"
 #include "calendar/month_view.h"
@@ -136,17 +137,7 @@ const char* const* find_help_page() {
 }
 
 void show_help() {
-  fill_rect(normal(), 24, 0, 24, 79);
-  static char title[80];
-  std::snprintf(title, sizeof title, "%-79s", "  Key                Function");
-  HelpSettings s;
-  s.lines = find_help_page();
-  s.top = 14;
-  s.left = 1;
-  s.bottom = 23;
-  s.right = 79;
-  s.title = title;
-  help_page(g_find.help_list, s);
+  show_key_help(g_find.help_list, find_help_page());
   fill_rect(normal(), 13, 1, 23, 79);
 }
 

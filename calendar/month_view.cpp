@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "calendar/calendar_help.h"
 #include "calendar/calendar_hooks.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_entry.h"
@@ -343,18 +344,8 @@ void show_box_and_wait(const char* text) {
 }
 
 void show_help() {
-  fill_rect(normal(), 24, 0, 24, screen_columns() - 1);
   static PickList list;
-  static char title[80];
-  std::snprintf(title, sizeof title, "%-79s", "  Key                Function");
-  HelpSettings s;
-  s.lines = month_view_help_page();
-  s.top = 14;
-  s.left = 1;
-  s.bottom = 23;
-  s.right = 79;
-  s.title = title;
-  help_page(list, s);
+  show_key_help(list, month_view_help_page());
   blank_lower_rows();
 }
 

@@ -1,0 +1,25 @@
+#include "calendar/calendar_help.h"
+
+#include <cstdio>
+
+#include "ui/screen.h"
+#include "ui/settings.h"
+
+namespace kelmor {
+
+void show_key_help(PickList& list, HelpPage lines) {
+  const Attribute normal = static_cast<Attribute>(g_display.normal);
+  fill_rect(normal, 24, 0, 24, 79);
+  static char title[80];
+  std::snprintf(title, sizeof title, "%-79s", "  Key                Function");
+  HelpSettings s;
+  s.lines = lines;
+  s.top = 14;
+  s.left = 1;
+  s.bottom = 23;
+  s.right = 79;
+  s.title = title;
+  help_page(list, s);
+}
+
+}  // namespace kelmor
