@@ -120,6 +120,16 @@ void show_help() {
   show_setup_help(page, 17, 0, 23, 78, "  Key                    Function", 17);
 }
 
+// Browsing lands on entry `index`: read it and show it, or empty the form when it
+// cannot be read (the failed read has already let go of the held record).
+void show_address_at(uint16_t index) {
+  g_address_book.current_index = index;
+  if (read_address(index) == kArchiveOk)
+    show_address_in_form();
+  else
+    clear_address_form();
+}
+
 void previous_key() {
   AddressBookState& b = g_address_book;
   const int index = static_cast<int>(b.current_index) - 1;
@@ -131,11 +141,7 @@ void previous_key() {
     key_flush();
     return;
   }
-  b.current_index = static_cast<uint16_t>(index);
-  if (read_address(b.current_index) == kArchiveOk)
-    show_address_in_form();
-  else
-    clear_address_form();
+  show_address_at(static_cast<uint16_t>(index));
 }
 
 void next_key() {
@@ -149,11 +155,7 @@ void next_key() {
     key_flush();
     return;
   }
-  b.current_index = static_cast<uint16_t>(index);
-  if (read_address(b.current_index) == kArchiveOk)
-    show_address_in_form();
-  else
-    clear_address_form();
+  show_address_at(static_cast<uint16_t>(index));
 }
 
 // The form emptied by the clear-after option no longer shows the held address: let go
