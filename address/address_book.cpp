@@ -8,11 +8,12 @@
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
 #include "platform/stops.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/input.h"
+#include "ui/message_box.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
 
@@ -41,27 +42,25 @@ void row13_notice(const char* text, size_t length, uint16_t hundredths) {
   blank_centred(13, length);
 }
 
-void archive_name_into(ArchiveRequest& r) {
-  r.archive_name.assign(g_storage.archive_name,
-                        strnlen(g_storage.archive_name, sizeof g_storage.archive_name));
+std::string address_file() {
+  return std::string(g_storage.archive_name, strnlen(g_storage.archive_name, sizeof g_storage.archive_name));
+}
+
+void show_notice(const std::string& notice) {
+  if (!notice.empty()) show_notice_at(24, 1, notice.c_str());
 }
 
 int relist_addresses() {
-  ClientArray& a = g_client_array;
-  std::memset(a.accounts, 0, sizeof a.accounts);
-  a.count = 0;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "L";
-  archive_name_into(r);
-  r.listing_mode = kAddressListing;
-  const int status = archive_run(r);
+  const int status = archive_list(address_file(), kAddressListing, g_client_array, g_schedule).status;
   if (status == kArchiveOk) g_storage.relist_flag = 0;
+  // The 5001st address cannot be listed, and nothing can go on without it.
+  if (status == kArchiveClientArrayFull)
+    message_box_stop(0x70, kClientArrayFullText, kClientArrayFullExitCode);
   return status;
 }
 
 void update_next_number() {
-  const uint32_t next = next_account_number();
+  const uint32_t next = next_account_number(g_client_array);
   g_address_book.next_exhausted = next == 0;
   format_account_number(next, g_address_book.next_number);
   g_address_book.next_number[5] = '\0';
@@ -75,14 +74,10 @@ void address_schedule() { g_schedule.frequency = kAddressFrequency; }
 // program (exit code 23), since nothing can be rolled back.
 void store_record() {
   address_schedule();
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "A";
-  archive_name_into(r);
-  r.member_names = {g_member_name};
-  r.buffer = g_address_record.bytes;
-  r.body_size = kAddressBodySize;
-  const int status = archive_run(r);
+  const ArchiveChange a = archive_add(address_file(), g_member_name,
+                                      std::span<const uint8_t>(g_address_record.bytes, kAddressBodySize), g_schedule);
+  show_notice(a.notice);
+  const int status = a.status;
   g_storage.relist_flag = 1;
   if (status != kArchiveOk) timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
 }
@@ -183,19 +178,12 @@ int extract_address(uint32_t k, AddressRecord& out) {
   const ClientArray& a = g_client_array;
   if (k == 0 || k > a.count || k > kClientArrayCapacity) return kArchiveNotFound;
   format_address_member_name(a.accounts[k], g_member_name);
-  g_storage.extract_hint = a.entries[k].offset;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "X";
-  archive_name_into(r);
-  r.member_names = {g_member_name};
-  r.buffer = out.bytes;
-  r.body_size = kAddressBodySize;
-  r.capacity = kAddressBodySize;
-  // Inside a find's read session this reuses its descriptor; otherwise a plain X.
-  const int status = archive_session_extract(r);
-  g_storage.extract_hint = 0;
-  return status;
+  // Inside a find's read session this reuses its descriptor.
+  const ArchiveExtract x = archive_extract(address_file(), g_member_name, a.entries[k].offset,
+                                           std::span<uint8_t>(out.bytes, kAddressBodySize), kAddressBodySize,
+                                           g_schedule);
+  show_notice(x.notice);
+  return x.status;
 }
 
 int load_address(uint32_t k) {
@@ -239,7 +227,7 @@ int add_address() {
   // A listing that failed part way (RelistFlag still set) may have missed the highest
   // number: the next number could then name a member in use, which the add would replace.
   if (g_storage.relist_flag) refresh_addresses();
-  if (g_storage.relist_flag || client_array_is_full() || g_address_book.next_exhausted) {
+  if (g_storage.relist_flag || client_array_is_full(g_client_array) || g_address_book.next_exhausted) {
     show_event_file_full();
     return kAddressRefused;
   }
@@ -279,12 +267,7 @@ int delete_address(uint32_t k) {
   const ClientArray& a = g_client_array;
   if (k == 0 || k > a.count || k > kClientArrayCapacity) return kArchiveNotFound;
   format_address_member_name(a.accounts[k], g_member_name);
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "D";
-  r.archive_name = kAddressFileName;
-  r.member_names = {g_member_name};
-  const int status = archive_run(r);
+  const int status = archive_delete(kAddressFileName, g_member_name, g_schedule).status;
   g_storage.relist_flag = 1;
   return status;
 }

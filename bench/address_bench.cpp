@@ -17,7 +17,7 @@
 #include "address/address_book.h"
 #include "address/address_record.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -76,13 +76,7 @@ class AddressFile {
     write_address_slot(r, kZipSlot, "97201");
     g_schedule = Schedule{};
     g_storage.new_archive = 1;
-    ArchiveRequest add;
-    add.command = "A";
-    add.archive_name = kAddressFileName;
-    add.member_names = {"A0000094.MNU"};
-    add.buffer = r.bytes;
-    add.body_size = kAddressBodySize;
-    archive_run(add);
+    archive_add(kAddressFileName, "A0000094.MNU", std::span<const uint8_t>(r.bytes, kAddressBodySize), g_schedule);
     g_storage.new_archive = 0;
 
     std::vector<uint8_t> file = read_all();

@@ -17,7 +17,7 @@
 #include "calendar/find.h"
 #include "platform/exit.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -56,13 +56,8 @@ class AddressFile {
     g_schedule = Schedule{};
     g_schedule.frequency = kAddressFrequency;
     g_storage.new_archive = 1;
-    ArchiveRequest add;
-    add.command = "A";
-    add.archive_name = kAddressFileName;
-    add.member_names = {"A0000094.MNU"};
-    add.buffer = r.bytes;
-    add.body_size = kAddressBodySize;
-    if (archive_run(add) != kArchiveOk) return;
+    if (archive_add(kAddressFileName, "A0000094.MNU", std::span<const uint8_t>(r.bytes, kAddressBodySize), g_schedule).status != kArchiveOk)
+      return;
     g_storage.new_archive = 0;
 
     std::vector<uint8_t> file = read_all();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 
@@ -32,9 +32,6 @@ const std::string& archive_path() {
   static std::string path = [] {
     char folder[] = "/tmp/kelmor-bench-XXXXXX";
     std::string p = std::string(::mkdtemp(folder)) + "/CBENCH01.CDB";
-    ArchiveRequest r;
-    r.command = "A";
-    r.archive_name = p;
     for (int id = 1; id <= kEvents; ++id) {
       std::vector<uint8_t> body = typical_event(id);
       char name[13];
@@ -42,10 +39,7 @@ const std::string& archive_path() {
       g_schedule = Schedule{};
       g_schedule.start_day = static_cast<uint16_t>(30000 + id);
       g_schedule.frequency = static_cast<uint16_t>(1 + id % 10);
-      r.member_names = {name};
-      r.buffer = body.data();
-      r.body_size = 1848;
-      archive_run(r);
+      archive_add(p, name, body, g_schedule);
     }
     return p;
   }();
@@ -55,11 +49,7 @@ const std::string& archive_path() {
 void BM_List5000(benchmark::State& state) {
   const std::string& path = archive_path();
   for (auto _ : state) {
-    ArchiveRequest r;
-    r.command = "L";
-    r.archive_name = path;
-    g_client_array.count = 0;
-    archive_run(r);
+    archive_list(path, 0, g_client_array, g_schedule);
     benchmark::DoNotOptimize(g_client_array.count);
   }
   if (g_client_array.count != kEvents) state.SkipWithError("listing lost members");
@@ -68,10 +58,7 @@ BENCHMARK(BM_List5000)->Unit(benchmark::kMillisecond);
 
 void BM_ExtractAll5000ByHint(benchmark::State& state) {
   const std::string& path = archive_path();
-  ArchiveRequest list;
-  list.command = "L";
-  list.archive_name = path;
-  archive_run(list);
+  archive_list(path, 0, g_client_array, g_schedule);
   std::vector<uint32_t> hints(g_client_array.count);
   std::vector<std::string> names(g_client_array.count);
   for (uint32_t i = 0; i < g_client_array.count; ++i) {
@@ -84,15 +71,7 @@ void BM_ExtractAll5000ByHint(benchmark::State& state) {
   int failures = 0;
   for (auto _ : state) {
     for (size_t i = 0; i < hints.size(); ++i) {
-      ArchiveRequest r;
-      r.command = "X";
-      r.archive_name = path;
-      r.member_names = {names[i]};
-      r.buffer = buffer.data();
-      r.body_size = 1848;
-      r.capacity = 1848;
-      g_storage.extract_hint = hints[i];
-      failures += archive_run(r) != kArchiveOk;
+      failures += archive_extract(path, names[i], hints[i], buffer, 1848, g_schedule).status != kArchiveOk;
     }
   }
   if (failures) state.SkipWithError("extract failed");
@@ -103,10 +82,7 @@ BENCHMARK(BM_ExtractAll5000ByHint)->Unit(benchmark::kMillisecond);
 // The same extracts through one read session: one open and shared lock for all 5000.
 void BM_ExtractAll5000ByHintInSession(benchmark::State& state) {
   const std::string& path = archive_path();
-  ArchiveRequest list;
-  list.command = "L";
-  list.archive_name = path;
-  archive_run(list);
+  archive_list(path, 0, g_client_array, g_schedule);
   std::vector<uint32_t> hints(g_client_array.count);
   std::vector<std::string> names(g_client_array.count);
   for (uint32_t i = 0; i < g_client_array.count; ++i) {
@@ -120,18 +96,9 @@ void BM_ExtractAll5000ByHintInSession(benchmark::State& state) {
   for (auto _ : state) {
     ArchiveSessionScope session(path);
     for (size_t i = 0; i < hints.size(); ++i) {
-      ArchiveRequest r;
-      r.command = "X";
-      r.archive_name = path;
-      r.member_names = {names[i]};
-      r.buffer = buffer.data();
-      r.body_size = 1848;
-      r.capacity = 1848;
-      g_storage.extract_hint = hints[i];
-      failures += archive_session_extract(r) != kArchiveOk;
+      failures += archive_extract(path, names[i], hints[i], buffer, 1848, g_schedule).status != kArchiveOk;
     }
   }
-  g_storage.extract_hint = 0;
   if (failures) state.SkipWithError("extract failed");
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(hints.size()));
 }

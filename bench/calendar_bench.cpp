@@ -15,7 +15,7 @@
 #include "calendar/month_expansion.h"
 #include "platform/exit.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/storage_state.h"
 
@@ -147,13 +147,7 @@ class EventFile {
     set_event_line(r, 0, "Dentist at the corner of the High Street, bring the forms");
     g_schedule = Schedule{};
     g_storage.new_archive = 1;
-    ArchiveRequest add;
-    add.command = "A";
-    add.archive_name = g_storage.archive_name;
-    add.member_names = {"A0000094.MNU"};
-    add.buffer = r.bytes;
-    add.body_size = kEventRecordSize;
-    archive_run(add);
+    archive_add(g_storage.archive_name, "A0000094.MNU", std::span<const uint8_t>(r.bytes, kEventRecordSize), g_schedule);
     g_storage.new_archive = 0;
 
     // The template's member: header then body.

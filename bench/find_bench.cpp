@@ -15,7 +15,7 @@
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -59,13 +59,8 @@ class FindFile {
     EventRecord r = busy_event();
     g_schedule = Schedule{};
     g_storage.new_archive = 1;
-    ArchiveRequest add;
-    add.command = "A";
-    add.archive_name = g_storage.archive_name;
-    add.member_names = {"A0000094.MNU"};
-    add.buffer = r.bytes;
-    add.body_size = kEventRecordSize;
-    if (archive_run(add) != kArchiveOk) return;
+    if (archive_add(g_storage.archive_name, "A0000094.MNU", std::span<const uint8_t>(r.bytes, kEventRecordSize), g_schedule).status != kArchiveOk)
+      return;
     g_storage.new_archive = 0;
 
     std::vector<uint8_t> file = read_file(g_storage.archive_name);

@@ -13,10 +13,11 @@
 #include "calendar/calendar_hooks.h"
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"
 #include "calendar/repetition_dialogs.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/form.h"
@@ -260,7 +261,7 @@ int reschedule_handler(FormState& s) {
   fill_rect(kPlainAttr, 24, 0, 24, 79);
   if (yes_no_prompt(normal(), reverse(), 1, kClonePrompt) == 1) {
     // A clone needs a new account number; a full file has none to give.
-    if (client_array_is_full() || g_expansion.accounts_exhausted || g_expansion.next_account == 0) {
+    if (!can_add_event()) {
       show_event_file_full();
     } else {
       set_event_member_name(g_expansion.next_account);
@@ -306,12 +307,7 @@ void reschedule() {
 bool delete_event() {
   prompt_place(14, 40);
   if (yes_no_prompt(normal(), reverse(), 0, kDeletePrompt) != 1) return false;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "D";
-  r.archive_name = g_storage.archive_name;
-  r.member_names = {g_member_name};
-  const int status = archive_run(r);
+  const int status = erase_event();
   char text[96];
   if (status != kArchiveOk) {
     std::snprintf(text, sizeof text, "  08 - error #%i, unable to erase file %13.13s      ", status,

@@ -10,10 +10,11 @@
 #include "calendar/calendar_hooks.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "calendar/repetition_dialogs.h"
 #include "platform/stops.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -245,22 +246,9 @@ int write_event() {
   std::memcpy(g_event_record.bytes + kAccountOffset, g_member_name + 1, kAccountWidth);
   if (g_event_entry.cancel) return g_event_entry.cancel;
 
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "A";
-  r.archive_name = g_storage.archive_name;
-  r.member_names = {g_member_name};
-  r.buffer = g_event_record.bytes;
-  r.body_size = kEventRecordSize;
-  const int status = archive_run(r);
+  const int status = store_event();
   if (status != kArchiveOk) timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
   return 0;
-}
-
-bool no_account_left() {
-  const ExpansionState& x = g_expansion;
-  return x.accounts_exhausted || x.next_account == 0 || x.next_account > kLargestAccountNumber ||
-         client_array_is_full();
 }
 
 }  // namespace
@@ -274,7 +262,7 @@ void show_event_file_full() {
 
 int add_event() {
   // Without a new account number the add would replace or wrap onto a member in use.
-  if (no_account_left()) {
+  if (!can_add_event()) {
     show_event_file_full();
     return kEventRefused;
   }

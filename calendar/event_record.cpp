@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "storage/archive_engine.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 
@@ -149,21 +148,5 @@ void make_event_member_name(uint32_t account, char out[13]) {
 }
 
 void set_event_member_name(uint32_t account) { make_event_member_name(account, g_member_name); }
-
-int extract_event(uint32_t account, uint32_t position) {
-  set_event_member_name(account);
-  g_storage.extract_hint = position;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "X";
-  r.archive_name = g_storage.archive_name;
-  r.member_names = {g_member_name};
-  r.buffer = g_event_record.bytes;
-  r.body_size = kEventRecordSize;
-  r.capacity = kEventRecordSize;
-  const int status = archive_session_extract(r);
-  g_storage.extract_hint = 0;
-  return status;
-}
 
 }  // namespace kelmor

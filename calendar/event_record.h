@@ -149,10 +149,4 @@ void make_event_member_name(uint32_t account, char out[13]);
 // day browser, the find and change_event all use.
 void set_event_member_name(uint32_t account);
 
-// Extracts event `account` into the shared event record, its header looked for at
-// `position` first (the ClientArray's offset; 0 = walk). Sets the shared member name.
-// Inside an archive read session it reuses the session's descriptor. Returns the
-// engine's status; on failure the record is untouched.
-int extract_event(uint32_t account, uint32_t position);
-
 }  // namespace kelmor

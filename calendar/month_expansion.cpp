@@ -6,12 +6,8 @@
 #include <cstring>
 
 #include "calendar/event_record.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/storage_state.h"
-#include "ui/input.h"
-#include "ui/message_box.h"
-#include "ui/screen.h"
-#include "ui/settings.h"
 
 namespace kelmor {
 
@@ -26,8 +22,6 @@ const char kEventArrayFullText[] =
 const char kIncompleteDisplayWarning[] = "* WARNING: Incomplete EventAppt Display *";
 
 namespace {
-
-constexpr Attribute kOverflowBoxAttr = 0x70;
 
 // The month being laid out, with what the rules need of it.
 struct MonthFrame {
@@ -73,35 +67,15 @@ void insertion_sort_by_account(ClientArray& a) {
 }
 
 int relist_archive() {
-  ClientArray& a = g_client_array;
-  std::memset(a.accounts, 0, sizeof a.accounts);
-  a.count = 0;
-  ArchiveRequest& r = g_archive_request;
-  r.command.assign(1, 'L');
-  r.archive_name.assign(g_storage.archive_name,
-                        strnlen(g_storage.archive_name, sizeof g_storage.archive_name));
-  r.member_names.clear();
-  r.buffer = nullptr;
-  r.body_size = 0;
-  r.capacity = 0;
-  r.listing_mode = g_expansion.pass_mode;
-  const int status = archive_run(r);
+  const std::string archive(g_storage.archive_name, strnlen(g_storage.archive_name, sizeof g_storage.archive_name));
+  const int status = archive_list(archive, g_expansion.pass_mode, g_client_array, g_schedule).status;
   if (status == 0) g_storage.relist_flag = 0;
   return status;
 }
 
-void show_overflow_box() {
-  cursor_push();
-  cursor_hide();
-  message_box(kOverflowBoxAttr, kEventArrayFullText);
-  key_get();
-  message_box_close();
-  cursor_pop();
-}
-
 void update_next_account() {
-  g_expansion.accounts_exhausted = account_numbers_exhausted();
-  g_expansion.next_account = next_account_number();
+  g_expansion.accounts_exhausted = account_numbers_exhausted(g_client_array);
+  g_expansion.next_account = next_account_number(g_client_array);
   format_account_number(g_expansion.next_account, g_expansion.next_account_digits);
   g_expansion.next_account_digits[5] = '\0';
 }
@@ -220,7 +194,6 @@ int load_month_occurrences() {
   if (x.pass_mode == kAddressMode) insertion_sort_by_account(g_client_array);
 
   x.events = EventArray{};
-  if (month_mode && x.overflow) fill_rect(static_cast<Attribute>(g_display.normal), 0, 0, 0, 79);
   x.overflow = false;
 
   const ClientArray& a = g_client_array;
@@ -240,7 +213,6 @@ int load_month_occurrences() {
         if (!accept_candidate(d, e.start_day, e.end_day, m.first, m.last)) continue;
         if (x.events.count == kEventArrayCapacity) {
           // Only a shadow that does not fit is an overflow; exactly 500 is a full month.
-          show_overflow_box();
           x.overflow = true;
           break;
         }
@@ -250,8 +222,6 @@ int load_month_occurrences() {
   }
 
   update_next_account();
-  if (month_mode && x.overflow)
-    put_centred(static_cast<Attribute>(g_display.reverse), 0, 38, kIncompleteDisplayWarning);
   return status;
 }
 

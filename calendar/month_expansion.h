@@ -55,8 +55,9 @@ extern ExpansionState g_expansion;
 
 // The pass. With RelistFlag set it lists the archive named by ArchiveName first; a
 // listing that fails leaves RelistFlag set, so the next pass tries again, and returns the
-// engine's status (the ClientArray then holds what was read). Returns 0 otherwise.
-// In month mode it may show the overflow box (and wait for a key) and writes row 0.
+// engine's status (the ClientArray then holds what was read; kArchiveClientArrayFull
+// means the program must stop). Returns 0 otherwise. Touches no screen: a shadow beyond
+// the 500th sets `overflow`, which the month view shows.
 int load_month_occurrences();
 
 // The days one schedule proposes for a month of a year. Fills `out` from index 0 and

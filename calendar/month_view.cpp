@@ -1,6 +1,7 @@
 // The CalendarControl and the month view loop; see month_view.h.
 // The grid only marks days: the occurrences come from load_month_occurrences, which the
-// draw runs whenever the shown month is not the loaded one, or an event was just added.
+// draw runs whenever the shown month is not the loaded one, and every change of the
+// events asks for explicitly.
 #include "calendar/month_view.h"
 
 #include <cstdio>
@@ -11,9 +12,10 @@
 #include "calendar/day_browser.h"
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "platform/console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/help_page.h"
@@ -35,6 +37,7 @@ const KeyCode kMonthViewExitKeys[] = {kKeyF3, kKeyEsc, 0};
 namespace {
 
 constexpr Attribute kHighlightedDayAttr = 0x70;
+constexpr Attribute kBoxAttr = 0x70;  // black on grey, for the boxes that stop or warn
 constexpr Attribute kPlainAttr = 0x07;
 constexpr KeyCode kKeyMinus = 0x0C2D, kKeyPlus = 0x0D2B;
 constexpr uint16_t kArrowRepeatPause = 25;  // about four steps a second while held
@@ -42,7 +45,6 @@ constexpr uint16_t kArrowRepeatPause = 25;  // about four steps a second while h
 const char kBusyText[] = " Busy creating the calendar setup.  please wait....";
 const char kLegendRow23[] = " Arrow Keys=DAY PgUp/PgDn=Month +-=YEAR ";
 const char kLegendRow24[] = " F1=Help F2=Process F3=Quit F4=Find F6=Add F9=Print ";
-const char kTemplateMember[] = "A0000094.MNU";
 
 const char kNoEventToProcess[] =
     "F2=Process - No event previously added \n"
@@ -127,10 +129,30 @@ void build_grid(CalendarControl& c) {
   g_expansion.displayed_year = c.year;
 }
 
+void show_overflow_box() {
+  cursor_push();
+  cursor_hide();
+  message_box(kBoxAttr, kEventArrayFullText);
+  key_get();
+  message_box_close();
+  cursor_pop();
+}
+
+// The pass in month mode, and what it found that the user must see: a listing into a
+// full Client array ends the program; a month with more than 500 shadows gets the box
+// and the warning on row 0, which the next pass that fits takes away again.
 void reload_month() {
+  const bool warned = g_expansion.overflow;
   g_expansion.pass_mode = kMonthMode;
-  load_month_occurrences();
+  const int status = load_month_occurrences();
   g_expansion.pass_mode = 0;
+  if (status == kArchiveClientArrayFull)
+    message_box_stop(kBoxAttr, kClientArrayFullText, kClientArrayFullExitCode);
+  if (warned) fill_rect(normal(), 0, 0, 0, 79);
+  if (g_expansion.overflow) {
+    show_overflow_box();
+    put_centred(reverse(), 0, 38, kIncompleteDisplayWarning);
+  }
 }
 
 void draw_frame_parts(const CalendarControl& c) {
@@ -146,7 +168,9 @@ void draw_frame_parts(const CalendarControl& c) {
   put_run(a, t + 2, l + 24, 1, kArrowDown);
 }
 
-void draw(CalendarControl& c, bool with_frame) {
+// `reload` asks for the month's events to be read again (they changed); a month other
+// than the loaded one is always read.
+void draw(CalendarControl& c, bool with_frame, bool reload = false) {
   MonthViewState& v = g_month_view;
   c.frame_type = g_display.frame_type;
   if (with_frame) draw_frame_parts(c);
@@ -159,7 +183,7 @@ void draw(CalendarControl& c, bool with_frame) {
   std::snprintf(year, sizeof year, "%d", c.year);
   put_field(a, c.top + 1, c.left + 24, 7, year);
 
-  if (c.year != v.loaded_year || c.month != v.loaded_month || c.last_key == kKeyF6) {
+  if (reload || c.year != v.loaded_year || c.month != v.loaded_month) {
     put_centred(normal(), 22, 40, kBusyText);
     reload_month();
     v.loaded_month = c.month;
@@ -377,20 +401,11 @@ void find_event() {
 // False when the month view has to end.
 bool add_new_event() {
   // No new account number means no new member: adding would reuse or wrap a name.
-  if (client_array_is_full() || g_expansion.accounts_exhausted || g_expansion.next_account == 0) {
+  if (!can_add_event()) {
     show_event_file_full();
     return false;
   }
-  g_storage.extract_hint = 0;
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "X";
-  r.archive_name = g_storage.archive_name;
-  r.member_names = {kTemplateMember};
-  r.buffer = g_event_record.bytes;
-  r.body_size = kEventRecordSize;
-  r.capacity = kEventRecordSize;
-  const int status = archive_run(r);
+  const int status = extract_template(g_event_record);
   if (status != kArchiveOk) {
     char text[64];
     std::snprintf(text, sizeof text, "1005 - Error reading/File not found A00000  verror=%i", status);
@@ -399,12 +414,12 @@ bool add_new_event() {
     return false;
   }
   set_event_date(g_event_record, current_day_number());
+  g_schedule = Schedule{};
   SaveState state;
   save_whole_screen(state);
   g_calendar_hooks.add_event();
   restore_whole_screen(state);
-  // Last key is still F6, so this draw reloads the month and shows the new event.
-  draw(g_month_view.control, true);
+  draw(g_month_view.control, true, true);
   return true;
 }
 

@@ -37,7 +37,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/archive_walk.h"
 #include "storage/client_array.h"
@@ -58,9 +58,7 @@ const char kNewName[] = "Q54321";
 std::string g_folder;
 std::string g_archive;
 std::string g_side;
-int g_notices = 0;
-
-void count_notice(const char*) { ++g_notices; }
+int g_notices = 0;  // notices the last add returned (0 or 1)
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t get32(const uint8_t* p) {
@@ -164,7 +162,6 @@ void reset_state() {
   g_schedule = Schedule{};
   g_client_array.count = 0;
   g_archive_lock_wait_ms = 0;
-  g_archive_notice = count_notice;
   g_notices = 0;
   reset_file_faults();
 }
@@ -181,24 +178,18 @@ struct Extracted {
 // One X with a fresh buffer of exactly `capacity` bytes, filled with a marker.
 Extracted extract(const std::string& pattern, uint32_t hint, uint32_t capacity, uint32_t body_size) {
   Bytes buffer(capacity, 0x5A);
-  ArchiveRequest r;
-  r.command = "X";
-  r.archive_name = g_archive;
-  r.member_names = {pattern};
-  r.buffer = buffer.data();
-  r.capacity = capacity;
-  r.body_size = body_size;
-  g_storage.extract_hint = hint;
   Extracted out;
-  expect_no_stop(fuzz::guarded([&] { out.status = archive_run(r); }), "X");
-  g_storage.extract_hint = 0;
-  const size_t written = static_cast<size_t>(r.buffer - buffer.data());
+  ArchiveExtract x;
+  expect_no_stop(fuzz::guarded([&] { x = archive_extract(g_archive, pattern, hint, buffer, body_size, g_schedule); }),
+                 "X");
+  out.status = x.status;
+  const size_t written = x.size;
   if (out.status != kArchiveOk) {
-    if (written != 0 || r.capacity != capacity) fuzz::fail("a failed X moved the buffer");
+    if (written != 0) fuzz::fail("a failed X moved the buffer");
     if (buffer != Bytes(capacity, 0x5A)) fuzz::fail("a failed X (status %d) changed the buffer", out.status);
     return out;
   }
-  if (written > capacity || r.capacity != capacity - written) fuzz::fail("X moved the buffer wrongly");
+  if (written > capacity || written != x.header.uncompressed_size) fuzz::fail("X moved the buffer wrongly");
   out.content.assign(buffer.begin(), buffer.begin() + static_cast<long>(written));
   return out;
 }
@@ -287,17 +278,13 @@ void check_list(const Model& m, uint16_t mode) {
                                 : !(e.deleted() || e.name[0] == 'A' || e.name[0] == 'G' || address))
       want.push_back(e.offset);
   }
-  g_client_array.count = 0;
-  ArchiveRequest r;
-  r.command = "L";
-  r.archive_name = g_archive;
-  r.listing_mode = mode;
   int status = -1;
-  int stop = fuzz::guarded([&] { status = archive_run(r); });
+  expect_no_stop(fuzz::guarded([&] { status = archive_list(g_archive, mode, g_client_array, g_schedule).status; }),
+                 "L");
   // Every header counts towards the 5000 entries, matching or not, once the array is full.
-  if (stop != -1) {
-    if (stop == 12 && want.size() >= kClientArrayCapacity) return;
-    fuzz::fail("L stopped with exit code %d after %u entries", stop, g_client_array.count);
+  if (status == kArchiveClientArrayFull) {
+    if (want.size() >= kClientArrayCapacity) return;
+    fuzz::fail("L found the Client array full after %u entries", g_client_array.count);
   }
   if (status != kArchiveOk) fuzz::fail("L gave %d", status);
   if (g_client_array.count != want.size())
@@ -375,13 +362,11 @@ int add_new_member(const Bytes& content, int& status) {
   g_schedule = Schedule{};
   g_schedule.start_day = static_cast<uint16_t>(content.size() * 37);
   g_schedule.frequency = static_cast<uint16_t>(1 + content.size() % 10);
-  ArchiveRequest r;
-  r.command = "A";
-  r.archive_name = g_archive;
-  r.member_names = {kNewName};
-  r.buffer = buffer.data();
-  r.body_size = static_cast<uint32_t>(buffer.size());
-  return fuzz::guarded([&] { status = archive_run(r); });
+  return fuzz::guarded([&] {
+    const ArchiveChange a = archive_add(g_archive, kNewName, buffer, g_schedule);
+    status = a.status;
+    g_notices = a.notice.empty() ? 0 : 1;
+  });
 }
 
 // What a clean add did: the file after it, the reads and writes it made, and where it
@@ -516,12 +501,8 @@ void check_delete(const std::string& pattern) {
     want[e.offset + 20] = static_cast<uint8_t>(kDeletedMark);
     any = true;
   }
-  ArchiveRequest r;
-  r.command = "D";
-  r.archive_name = g_archive;
-  r.member_names = {pattern};
   int status = -1;
-  expect_no_stop(fuzz::guarded([&] { status = archive_run(r); }), "D");
+  expect_no_stop(fuzz::guarded([&] { status = archive_delete(g_archive, pattern, g_schedule).status; }), "D");
   if (status != (any ? kArchiveOk : kArchiveNotFound)) fuzz::fail("D gave %d", status);
   if (read_file(g_archive) != want) fuzz::fail("D changed more than the marks of its matches");
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/exit.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/codec.h"
 #include "storage/storage_state.h"
@@ -146,13 +146,6 @@ Bytes engine_archive(const fs::path& scratch, const std::vector<Step>& steps) {
   const std::string archive = (scratch / "CSEED001.CDB").string();
   g_storage = StorageState{};
   for (const Step& s : steps) {
-    ArchiveRequest r;
-    r.command = s.remove ? "D" : "A";
-    r.archive_name = archive;
-    r.member_names = {s.name};
-    Bytes content = s.content;
-    r.buffer = content.data();
-    r.body_size = static_cast<uint32_t>(content.size());
     g_schedule = Schedule{};
     g_schedule.start_day = s.start;
     g_schedule.frequency = s.frequency;
@@ -160,8 +153,10 @@ Bytes engine_archive(const fs::path& scratch, const std::vector<Step>& steps) {
     g_schedule.end_day = static_cast<uint16_t>(s.start + 365);
     g_schedule.intervals[0] = 7;
     try {
-      if (int status = archive_run(r); status != kArchiveOk) {
-        std::fprintf(stderr, "kelmor_fuzz_corpus: %s of %s gave %d\n", r.command.c_str(), s.name, status);
+      const int status = s.remove ? archive_delete(archive, s.name, g_schedule).status
+                                  : archive_add(archive, s.name, s.content, g_schedule).status;
+      if (status != kArchiveOk) {
+        std::fprintf(stderr, "kelmor_fuzz_corpus: %s of %s gave %d\n", s.remove ? "D" : "A", s.name, status);
         std::exit(1);
       }
     } catch (const ExitRequest& stop) {

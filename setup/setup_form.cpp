@@ -10,7 +10,9 @@
 #include "setup/frames_effects.h"
 #include "setup/setup_help.h"
 #include "setup/setup_record.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
+#include "storage/storage_state.h"
+#include "ui/message_box.h"
 #include "storage/archive_header.h"
 #include "storage/record_file.h"
 #include "storage/storage_state.h"
@@ -262,17 +264,11 @@ void save_event_name() {
 }
 
 void create_archive(const char* name, uint8_t* body, uint16_t size) {
-  ArchiveRequest& r = g_archive_request;
-  r = ArchiveRequest{};
-  r.command = "A";
-  r.archive_name = name;
-  r.member_names = {kTemplateMember};
-  r.buffer = body;
-  r.body_size = size;
   g_schedule = Schedule{};
   g_storage.new_archive = 1;
-  archive_run(r);
+  const ArchiveChange a = archive_add(name, kTemplateMember, std::span<const uint8_t>(body, size), g_schedule);
   g_storage.new_archive = 0;
+  if (!a.notice.empty()) show_notice_at(24, 1, a.notice.c_str());
 }
 
 }  // namespace

@@ -68,10 +68,8 @@ void start_up() {
   cursor_hide();
   g_storage.new_archive = 0;
   g_storage.engine_busy = 0;
-  g_storage.extract_hint = 0;
   g_client_array.count = 0;
   g_storage.body_size = 1848;
-  g_client_array_full_stop = full_array_stop;
   clear_screen();
   // The start-up set always comes first: a setup file that exists but cannot be
   // loaded must not leave the colours unset (attribute 00h everywhere).

@@ -49,20 +49,6 @@ void show_backup_reminder() {
   message_box(static_cast<uint8_t>(g_display.normal), backup_reminder_text().c_str());
 }
 
-void full_array_stop() {
-  cursor_push();
-  cursor_hide();
-  message_box(0x70,
-              " Client array is full. Please backup   \n"
-              " your database now.                    \n"
-              "                                       \n"
-              "                                       \n"
-              "                          Touch a key..");
-  key_get();
-  message_box_close();
-  cursor_pop();
-}
-
 void backup_reminder() {
   if (terminal_hung_up()) return;
   show_backup_reminder();

@@ -14,8 +14,5 @@ void show_backup_reminder();
 // The exit handler: shows the reminder for two seconds and closes it. Skipped once
 // the terminal has hung up, since nobody could see it.
 void backup_reminder();
-// The ClientArray's full-array stop as the shell shows it: a message box in 70h until
-// a key; the listing then ends the program with exit code 12.
-void full_array_stop();
 
 }  // namespace kelmor

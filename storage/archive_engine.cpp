@@ -18,7 +18,6 @@
 #include <cstring>
 #include <map>
 
-#include "platform/console.h"
 #include "platform/exit.h"
 #include "platform/file_durability.h"
 #include "platform/files.h"
@@ -30,20 +29,7 @@
 namespace kelmor {
 
 ArchiveRequest g_archive_request;
-char g_member_name[13] = "";
-std::string g_archive_last_error;
 int g_archive_lock_wait_ms = 2000;
-
-namespace {
-
-void default_notice(const char* text) {
-  console().set_cursor(24, 1);
-  write_at_cursor(text);
-}
-
-}  // namespace
-
-NoticeHook g_archive_notice = default_notice;
 
 namespace {
 
@@ -52,6 +38,7 @@ constexpr size_t kWindowSize = 2048;
 
 // Engine state for the duration of one run; TempCleanup reads it after a stop.
 struct EngineRun {
+  ArchiveRequest* request = nullptr;  // of the command running; its results go here
   char command = 0;
   std::string archive_name;
   File archive;
@@ -62,6 +49,10 @@ struct EngineRun {
 };
 
 EngineRun g_run;
+
+// Where the reason of a failure goes: the running request, or a scratch for inspections.
+std::string g_inspect_reason;
+std::string& reason() { return g_run.request ? g_run.request->reason : g_inspect_reason; }
 
 [[noreturn]] void stop_cant_open(const std::string& name) {
   timedStop(23, 1, 400, 44, " ** Can't open EventApptFile  '%s'                               ",
@@ -116,8 +107,8 @@ bool header_matches(const ArchiveHeader& h, const std::vector<std::string>& patt
 int lock_archive(File& archive, bool exclusive) {
   int rc = file_lock(archive, exclusive, g_archive_lock_wait_ms);
   if (rc == kFileOk) return kArchiveOk;
-  g_archive_last_error = rc == kFileLocked ? "the archive is in use by another program"
-                                           : "the archive cannot be locked";
+  reason() = rc == kFileLocked ? "the archive is in use by another program"
+                               : "the archive cannot be locked";
   return kArchiveLocked;
 }
 
@@ -139,10 +130,11 @@ struct ChangeWalk {
   uint64_t file_size = 0;
 };
 
-ChangeWalk walk_for_change(const std::vector<std::string>& patterns) {
+ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* current) {
   ChangeWalk out;
   ArchiveWalk w;
   walk_start(w, g_run.archive, 0);
+  w.current = current;
   out.file_size = w.file_size;
   ArchiveHeader h;
   std::map<std::string, uint64_t> newest;
@@ -220,8 +212,7 @@ void move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
   if (!ok) stop_cant_write();
   if (file_truncate(g_run.archive, tail_offset) != kFileOk || file_sync(g_run.archive) != kFileOk)
     stop_cant_write();
-  std::string text = " 0713 - Damaged end of archive saved in " + side_name + " ";
-  if (g_archive_notice) g_archive_notice(text.c_str());
+  if (g_run.request) g_run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
 }
 
 // Writes the new member into the temporary file and flushes it.
@@ -263,13 +254,13 @@ void append_temp(uint64_t at) {
 
 int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   if (patterns.empty()) {
-    g_archive_last_error = "no member name";
+    reason() = "no member name";
     return finish(kArchiveNotFound);
   }
   // The header comes from the CurrentSchedule before any walk overwrites it.
   char name6[kMemberNameLength] = {};
   std::memcpy(name6, patterns[0].data(), patterns[0].size());
-  const Schedule schedule = g_schedule;
+  const Schedule schedule = *r.current_schedule;
   CompressResult body = compress_body(r.buffer, r.body_size);
   const ArchiveHeader header =
       make_header(name6, schedule, static_cast<uint32_t>(body.body.size()), r.body_size);
@@ -300,7 +291,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
     if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
   }
 
-  ChangeWalk walk = walk_for_change(patterns);
+  ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
   if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
   append_temp(walk.members_end);
   mark_deleted(walk.live_matches, true);
@@ -311,14 +302,14 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
 
 int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   if (patterns.empty()) {
-    g_archive_last_error = "no member name";
+    reason() = "no member name";
     return finish(kArchiveNotFound);
   }
   if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
   if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
-  ChangeWalk walk = walk_for_change(patterns);
+  ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
   if (walk.live_matches.empty()) {
-    g_archive_last_error = "no live member of that name";
+    reason() = "no live member of that name";
     return finish(kArchiveNotFound);
   }
   mark_deleted(walk.live_matches, false);
@@ -326,9 +317,10 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
 }
 
 // Decodes one member into `dest` (uncompressed-size bytes), or only checks that it
-// decodes when `dest` is null. `show` writes the bad-table text at row 24. `body` is
-// scratch space for the compressed bytes, kept by callers that decode many members.
-int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool show,
+// decodes when `dest` is null. A member that does not decode leaves the bad-table text in
+// `notice` when one is given. `body` is scratch space for the compressed bytes, kept by
+// callers that decode many members.
+int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, std::string* notice,
                   std::vector<uint8_t>& body) {
   if (walk_read_body(w, h, body) != kFileOk) return kArchiveReadError;
   BodyDecoderPtr decoder = decoder_start(body.data(), h.compressed_size);
@@ -336,11 +328,7 @@ int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool sh
   for (uint32_t done = 0; done < h.uncompressed_size;) {
     unsigned n = static_cast<unsigned>(std::min<uint32_t>(kWindowSize, h.uncompressed_size - done));
     if (decoder_decode(*decoder, n, window) != DecodeStatus::kOk) {
-      if (show) {
-        std::string text = "1701 - Filen=" + std::string(h.name, kMemberNameLength) + " ";
-        console().set_cursor(24, 1);
-        write_at_cursor(text.c_str());
-      }
+      if (notice) *notice = "1701 - Filen=" + std::string(h.name, kMemberNameLength) + " ";
       return kArchiveDamaged;
     }
     if (dest) std::memcpy(dest + done, window, n);
@@ -349,9 +337,9 @@ int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool sh
   return kArchiveOk;
 }
 
-int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, bool show) {
+int decode_member(ArchiveWalk& w, const ArchiveHeader& h, uint8_t* dest, std::string* notice) {
   std::vector<uint8_t> body;
-  return decode_member(w, h, dest, show, body);
+  return decode_member(w, h, dest, notice, body);
 }
 
 // The hinted header counts only when it is whole, live and of the requested name.
@@ -380,18 +368,20 @@ struct ExtractScratch {
 int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
                    const std::vector<std::string>& patterns, ExtractScratch& scratch) {
   if (patterns.empty()) {
-    g_archive_last_error = "no member name";
+    r.reason = "no member name";
     return kArchiveNotFound;
   }
+  w.current = r.current_schedule;
   ArchiveHeader h, found;
   bool have = false;
-  const uint32_t hint = g_storage.extract_hint;
+  const uint32_t hint = r.extract_hint;
   if (warm && hint != 0) {
     w.next = hint;
     have = hinted_member(w, hint, patterns, found);
   }
   if (!have && hint != 0) {
     walk_start(w, archive, hint);
+    w.current = r.current_schedule;
     if (!warm) w.chunk_size = 4096;
     have = hinted_member(w, hint, patterns, found);
   }
@@ -399,10 +389,11 @@ int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
     // The last live match is the newest: after a crash between an append and its mark
     // it is the one the user saved last.
     walk_start(w, archive, 0);
+    w.current = r.current_schedule;
     for (;;) {
       WalkStep step = walk_next(w, h);
       if (step == WalkStep::kReadError) {
-        g_archive_last_error = "read error";
+        r.reason = "read error";
         return kArchiveReadError;
       }
       if (step != WalkStep::kMember) break;
@@ -413,22 +404,23 @@ int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
     }
   }
   if (!have) {
-    g_archive_last_error = "no live member of that name";
+    r.reason = "no live member of that name";
     return kArchiveNotFound;
   }
-  g_schedule = found.schedule;
+  *r.current_schedule = found.schedule;
+  r.found = found;
   const bool size_ok = (r.body_size == 0 || found.uncompressed_size == r.body_size) &&
                        found.uncompressed_size <= r.capacity;
   if (!size_ok) {
-    g_archive_last_error = "the member has the wrong size";
+    r.reason = "the member has the wrong size";
     return kArchiveDamaged;
   }
   // Decoded aside first, so that a member found damaged halfway leaves the buffer as it was.
   std::vector<uint8_t>& content = scratch.content;
   content.resize(found.uncompressed_size);
-  int status = decode_member(w, found, content.data(), true, scratch.body);
+  int status = decode_member(w, found, content.data(), &r.notice, scratch.body);
   if (status != kArchiveOk) {
-    g_archive_last_error = status == kArchiveDamaged ? "the member does not decode" : "read error";
+    r.reason = status == kArchiveDamaged ? "the member does not decode" : "read error";
     return status;
   }
   if (!content.empty()) std::memcpy(r.buffer, content.data(), content.size());
@@ -439,7 +431,7 @@ int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
 
 int run_extract(ArchiveRequest& r, const std::vector<std::string>& patterns) {
   if (patterns.empty()) {
-    g_archive_last_error = "no member name";
+    reason() = "no member name";
     return finish(kArchiveNotFound);
   }
   if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
@@ -452,18 +444,22 @@ int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) 
   if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
   ArchiveWalk w;
   walk_start(w, g_run.archive, 0);
+  w.current = r.current_schedule;
   ArchiveHeader h;
   size_t matches = 0;
   for (;;) {
     WalkStep step = walk_next(w, h);
     if (step == WalkStep::kReadError) {
-      g_archive_last_error = "read error";
+      reason() = "read error";
       return finish(kArchiveReadError);
     }
     if (step != WalkStep::kMember) break;
     if (!header_matches(h, patterns)) continue;
-    if (matches == 0) g_client_array.count = 0;
-    client_array_list_header(h, r.listing_mode);
+    if (matches == 0) r.clients->count = 0;
+    if (!client_array_list_header(*r.clients, h, r.listing_mode)) {
+      reason() = "the Client array is full";
+      return finish(kArchiveClientArrayFull);
+    }
     ++matches;
     if (!patterns.empty() && matches >= patterns.size()) break;
   }
@@ -522,7 +518,10 @@ int archive_run(ArchiveRequest& request) {
   g_storage.engine_busy = 1;
   // Every command holds the archive open and locked; a stop must let go of it too.
   add_exit_handler(TempCleanup);
-  g_archive_last_error.clear();
+  g_run.request = &request;
+  request.notice.clear();
+  request.reason.clear();
+  request.found = ArchiveHeader{};
   g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
       request.command.empty() ? ' ' : request.command[0])));
   g_run.archive_name = request.archive_name;
@@ -544,7 +543,7 @@ int archive_run(ArchiveRequest& request) {
     case 'L':
       return run_list(request, patterns);
     default:
-      g_archive_last_error = "unknown command";
+      reason() = "unknown command";
       return finish(kArchiveNotFound);
   }
 }
@@ -569,17 +568,20 @@ int archive_session_extract(ArchiveRequest& request) {
     return archive_run(request);
   // From here on as run_extract, in the same order of checks.
   if (g_storage.engine_busy) TempCleanup();
-  g_archive_last_error.clear();
+  request.notice.clear();
+  request.reason.clear();
+  request.found = ArchiveHeader{};
   const std::vector<std::string> patterns = request_patterns(request);
   if (request.archive_name.find_first_of("?*") != std::string::npos)
     stop_cant_open(request.archive_name);
   if (patterns.empty()) {
-    g_archive_last_error = "no member name";
+    request.reason = "no member name";
     return kArchiveNotFound;
   }
   if (!s.archive.is_open) {
     add_exit_handler(TempCleanup);
     if (file_open_read(s.archive_name.c_str(), s.archive) != kFileOk) stop_cant_open(s.archive_name);
+    g_run.request = &request;
     if (int lock = lock_archive(s.archive, false); lock != kArchiveOk) {
       release_session_file();
       return lock;
@@ -610,9 +612,14 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
   if (g_storage.engine_busy) TempCleanup();
   g_storage.engine_busy = 1;
   add_exit_handler(TempCleanup);
+  g_run.request = nullptr;
+  g_inspect_reason.clear();
   g_run.command = 'L';
   g_run.archive_name = archive_name;
-  if (int lock = open_for_reading(archive_name); lock != kArchiveOk) return finish(lock);
+  if (int lock = open_for_reading(archive_name); lock != kArchiveOk) {
+    out.reason = g_inspect_reason;
+    return finish(lock);
+  }
   ArchiveWalk w;
   walk_start(w, g_run.archive, 0);
   ArchiveHeader h;
@@ -623,7 +630,7 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
       continue;
     }
     if (step == WalkStep::kReadError) {
-      g_archive_last_error = "read error";
+      out.reason = "read error";
       return finish(kArchiveReadError);
     }
     if (step == WalkStep::kTail) {
@@ -640,13 +647,17 @@ int archive_check(const char* archive_name, ArchiveInspection& out) {
   if (status != kArchiveOk) return status;
   g_storage.engine_busy = 1;
   g_run.archive_name = archive_name;
-  if (int lock = open_for_reading(archive_name); lock != kArchiveOk) return finish(lock);
+  g_run.request = nullptr;
+  if (int lock = open_for_reading(archive_name); lock != kArchiveOk) {
+    out.reason = g_inspect_reason;
+    return finish(lock);
+  }
   ArchiveWalk w;
   walk_start(w, g_run.archive, 0);
   std::vector<std::string> live_names;
   for (const ArchiveHeader& h : out.members) {
     const std::string name(h.name, kMemberNameLength);
-    int rc = decode_member(w, h, nullptr, false);
+    int rc = decode_member(w, h, nullptr, nullptr);
     if (rc != kArchiveOk)
       out.damage.push_back({h.offset, "member " + name + (rc == kArchiveDamaged ? " does not decode"
                                                                                 : " cannot be read")});

@@ -71,7 +71,7 @@ WalkStep walk_next(ArchiveWalk& w, ArchiveHeader& h) {
   parsed.offset = w.next;
   if (parsed.compressed_size > left - need) return WalkStep::kTail;
   h = parsed;
-  g_schedule = h.schedule;
+  if (w.current) *w.current = h.schedule;
   w.next = h.end();
   return WalkStep::kMember;
 }

@@ -29,12 +29,14 @@ struct ArchiveWalk {
   int error = 0;  // file layer result after kReadError
   // Bytes per read: large for walks over many headers, small for one positioned member.
   size_t chunk_size = 64 * 1024;
+  // The CurrentSchedule of the command walking, or nullptr: every header read overwrites it.
+  Schedule* current = nullptr;
 };
 
 // Starts at `from`. The file's size is taken now; callers hold a lock so that it stays.
 void walk_start(ArchiveWalk& walk, File& file, uint64_t from = 0);
-// Reads the next header and overwrites g_schedule with its schedule, as every header
-// read does. After kMember, walk.next is the first byte after that member.
+// Reads the next header and overwrites walk.current (when set) with its schedule, as
+// every header read does. After kMember, walk.next is the first byte after that member.
 WalkStep walk_next(ArchiveWalk& walk, ArchiveHeader& header);
 // Reads exactly the member's compressed body. Returns a file-layer result.
 int walk_read_body(ArchiveWalk& walk, const ArchiveHeader& header, std::vector<uint8_t>& body);

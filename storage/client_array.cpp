@@ -1,52 +1,46 @@
 // ClientArray filling and account numbers; see client_array.h.
 #include "storage/client_array.h"
 
-#include "platform/exit.h"
-#include "platform/stops.h"
-
 namespace kelmor {
 
 ClientArray g_client_array;
-FullArrayStop g_client_array_full_stop = default_full_array_stop;
+
+const char kClientArrayFullText[] =
+    " Client array is full. Please backup   \n"
+    " your database now.                    \n"
+    "                                       \n"
+    "                                       \n"
+    "                          Touch a key..";
 
 namespace {
 
-uint32_t largest_account() {
+uint32_t largest_account(const ClientArray& a) {
   uint32_t largest = 0;
-  for (uint32_t i = 1; i <= g_client_array.count && i <= kClientArrayCapacity; ++i)
-    if (g_client_array.accounts[i] > largest) largest = g_client_array.accounts[i];
+  for (uint32_t i = 1; i <= a.count && i <= kClientArrayCapacity; ++i)
+    if (a.accounts[i] > largest) largest = a.accounts[i];
   return largest;
 }
 
 }  // namespace
 
-void default_full_array_stop() {
-  write_at_cursor("\n Client array is full. Please backup   \n your database now.                    \n");
-  remember_stop_text(" Client array is full. Please backup your database now.");
-}
-
-void client_array_list_header(const ArchiveHeader& h, uint16_t listing_mode) {
-  ClientArray& a = g_client_array;
-  if (a.count >= kClientArrayCapacity) {
-    // Checked before the header is looked at: even a deleted member stops a full listing.
-    if (g_client_array_full_stop) g_client_array_full_stop();
-    program_exit(12);
-  }
+bool client_array_list_header(ClientArray& a, const ArchiveHeader& h, uint16_t listing_mode) {
+  // Checked before the header is looked at: even a deleted member stops a full listing.
+  if (a.count >= kClientArrayCapacity) return false;
   uint32_t account = 0;
   parse_account_number(h.name + 1, account);
   if (listing_mode == kAddressListing) {
-    if (h.name[0] != 'G' || h.schedule.frequency != kAddressFrequency) return;
+    if (h.name[0] != 'G' || h.schedule.frequency != kAddressFrequency) return true;
     ClientEntry& e = a.entries[++a.count];
     // The other fields keep what they held; address readers ignore them.
     e.offset = static_cast<uint32_t>(h.offset);
     e.start_day = h.schedule.start_day;
     e.frequency = h.schedule.frequency;
     a.accounts[a.count] = account;
-    return;
+    return true;
   }
   const char kind = h.name[0];
   if (kind == kDeletedMark || kind == 'A' || kind == 'G' || h.schedule.frequency == kAddressFrequency)
-    return;
+    return true;
   ClientEntry& e = a.entries[++a.count];
   e.offset = static_cast<uint32_t>(h.offset);
   e.start_day = h.schedule.start_day;
@@ -56,6 +50,7 @@ void client_array_list_header(const ArchiveHeader& h, uint16_t listing_mode) {
   e.start_weekday = h.schedule.start_weekday;
   e.reserved = 0;
   a.accounts[a.count] = account;
+  return true;
 }
 
 void format_account_number(uint32_t number, char out[5]) {
@@ -78,16 +73,18 @@ bool parse_account_number(const char* five, uint32_t& number) {
   return true;
 }
 
-uint32_t next_account_number() {
-  uint32_t largest = largest_account();
+uint32_t next_account_number(const ClientArray& clients) {
+  uint32_t largest = largest_account(clients);
   if (largest >= kLargestAccountNumber) return 0;
   return largest + 1;
 }
 
-bool account_numbers_exhausted() { return largest_account() >= kLargestAccountNumber; }
+bool account_numbers_exhausted(const ClientArray& clients) {
+  return largest_account(clients) >= kLargestAccountNumber;
+}
 
-bool client_array_is_full() {
-  return g_client_array.count >= kClientArrayCapacity || account_numbers_exhausted();
+bool client_array_is_full(const ClientArray& clients) {
+  return clients.count >= kClientArrayCapacity || account_numbers_exhausted(clients);
 }
 
 }  // namespace kelmor

@@ -36,15 +36,13 @@ struct ClientArray {
 extern ClientArray g_client_array;
 
 // Called by the list command for each matching header. With 5000 entries in use, any
-// further header stops the program (exit code 12) through g_client_array_full_stop.
-void client_array_list_header(const ArchiveHeader& header, uint16_t listing_mode);
+// further header (even a deleted one) is refused: false, and the listing stops with
+// kArchiveClientArrayFull, after which the program must end with exit code 12.
+bool client_array_list_header(ClientArray& clients, const ArchiveHeader& header, uint16_t listing_mode);
 
-// Shows the full-array message and waits for a key; the program then ends with exit
-// code 12 whatever the hook does. The shell sets a hook that uses the toolkit's message
-// box; the default writes the text at the cursor.
-using FullArrayStop = void (*)();
-extern FullArrayStop g_client_array_full_stop;
-void default_full_array_stop();
+// What the program shows before that end, in a message box.
+extern const char kClientArrayFullText[];
+constexpr int kClientArrayFullExitCode = 12;
 
 // Five decimal digits with leading zeros; larger numbers keep their last five digits.
 void format_account_number(uint32_t number, char out[5]);
@@ -55,10 +53,10 @@ bool parse_account_number(const char* five, uint32_t& number);
 // The largest account number in use plus 1 (1 when the array is empty). When the largest
 // is 65535 or more, no further number exists: returns 0 and account_numbers_exhausted()
 // is true, so a caller can never reuse the name of a member that is in use.
-uint32_t next_account_number();
-bool account_numbers_exhausted();
+uint32_t next_account_number(const ClientArray& clients);
+bool account_numbers_exhausted(const ClientArray& clients);
 // True when an add that needs a new number must be refused: 5000 entries in use, or no
 // account number left.
-bool client_array_is_full();
+bool client_array_is_full(const ClientArray& clients);
 
 }  // namespace kelmor

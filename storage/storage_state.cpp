@@ -2,4 +2,5 @@
 
 namespace kelmor {
 StorageState g_storage;
+char g_member_name[13] = "";
 }  // namespace kelmor

@@ -12,9 +12,12 @@ struct StorageState {
   uint16_t relist_flag = 0;                // RelistFlag: the ClientArray must be rebuilt
   uint16_t engine_busy = 0;                // set while an archive command runs
   uint16_t new_archive = 0;                // new-archive flag of the add command
-  uint32_t extract_hint = 0;               // extract position hint
 };
 
 extern StorageState g_storage;
+
+// The shared member-name buffer: the twelve-character name of the member that the
+// calendar or the address keeper is about to read or write ("C00012KA.MNU").
+extern char g_member_name[13];
 
 }  // namespace kelmor

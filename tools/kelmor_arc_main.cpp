@@ -1,4 +1,4 @@
 // kelmor-arc: inspect, check and change KELMOR archives from a shell.
-#include "storage/arc_tool.h"
+#include "arc/arc_tool.h"
 
 int main(int argc, char** argv) { return kelmor::arc_tool_main(argc, argv); }

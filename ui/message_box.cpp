@@ -2,6 +2,10 @@
 // The box keeps its own save buffer, so it cannot be open twice; it can be rewritten.
 #include "ui/message_box.h"
 
+#include "platform/console.h"
+#include "platform/exit.h"
+#include "platform/stops.h"
+#include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
 
@@ -91,6 +95,21 @@ void progress_bar(int message, ProgressBar& bar, uint32_t value) {
     default:
       break;
   }
+}
+
+void message_box_stop(uint8_t attr, const char* text, int exit_code) {
+  cursor_push();
+  cursor_hide();
+  message_box(attr, text);
+  key_get();
+  message_box_close();
+  cursor_pop();
+  program_exit(exit_code);
+}
+
+void show_notice_at(int row, int col, const char* text) {
+  console().set_cursor(row, col);
+  write_at_cursor(text);
 }
 
 }  // namespace kelmor

@@ -9,6 +9,14 @@ void message_box(uint8_t attr, const char* text);
 void message_box_close();
 bool message_box_is_open();
 
+// The box with the cursor saved and hidden, a key, and the program's end with
+// `exit_code`: for the stops that must say why in a box first.
+[[noreturn]] void message_box_stop(uint8_t attr, const char* text, int exit_code);
+
+// A notice as DOS printed it: written at (row, col) in the cells' own colours, the
+// cursor left after it. For the archive notices the storage calls return.
+void show_notice_at(int row, int col, const char* text);
+
 struct ProgressBar {
   uint16_t attr = 0x07;
   int16_t row = 0, col = 0;

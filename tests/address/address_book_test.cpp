@@ -17,7 +17,7 @@
 #include "platform/exit.h"
 #include "platform/file_durability.h"
 #include "platform/files.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "tests/address/address_screen_support.h"

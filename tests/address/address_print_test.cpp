@@ -19,7 +19,8 @@
 #include "calendar/printing.h"
 #include "platform/files.h"
 #include "platform/printer.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
+#include "storage/storage_state.h"
 #include "storage/client_array.h"
 #include "tests/address/address_screen_support.h"
 

@@ -14,7 +14,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "setup/setup_form.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -60,9 +60,10 @@ class PauseRecorder final : public Console {
   std::vector<Pause>& out_;
 };
 
-int engine_run(HeadlessConsole& con, ArchiveRequest& r) {
+// An add on the headless console, so that a stop ends only the run.
+int engine_add(HeadlessConsole& con, const std::string& name, const Bytes& body) {
   int status = -1;
-  run_headless(con, [&] { status = archive_run(r); });
+  run_headless(con, [&] { status = archive_add(kAddressFileName, name, body, g_schedule).status; });
   return status;
 }
 
@@ -92,7 +93,6 @@ void AddressTest::SetUp() {
   g_mouse_present = false;
   g_toolkit_colours = ToolkitColours{};
   g_prompt_place = PromptPlace{};
-  g_archive_request = ArchiveRequest{};
   g_schedule = Schedule{};
   g_client_array.count = 0;
   std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
@@ -126,15 +126,9 @@ void AddressTest::TearDown() {
 void AddressTest::make_address_file() {
   static uint8_t body[kAddressRecordSize];
   fill_address_template(body);
-  ArchiveRequest r;
-  r.command = "A";
-  r.archive_name = kAddressFileName;
-  r.member_names = {"A0000094.MNU"};
-  r.buffer = body;
-  r.body_size = kAddressBodySize;
   g_schedule = Schedule{};
   g_storage.new_archive = 1;
-  ASSERT_EQ(engine_run(con, r), kArchiveOk);
+  ASSERT_EQ(engine_add(con, "A0000094.MNU", Bytes(body, body + kAddressBodySize)), kArchiveOk);
   g_storage.new_archive = 0;
 }
 
@@ -168,16 +162,9 @@ void AddressTest::store(uint32_t account, const AddressRecord& r) {
 }
 
 void AddressTest::store_raw(const std::string& name, const Bytes& body, uint16_t frequency) {
-  Bytes copy = body;
-  ArchiveRequest r;
-  r.command = "A";
-  r.archive_name = kAddressFileName;
-  r.member_names = {name};
-  r.buffer = copy.data();
-  r.body_size = static_cast<uint32_t>(copy.size());
   g_schedule = Schedule{};
   g_schedule.frequency = frequency;
-  ASSERT_EQ(engine_run(con, r), kArchiveOk);
+  ASSERT_EQ(engine_add(con, name, body), kArchiveOk);
   g_storage.relist_flag = 1;
 }
 
@@ -223,17 +210,8 @@ Bytes AddressTest::body_of(uint32_t account) const {
   char name[13];
   format_address_member_name(account, name);
   Bytes body(kAddressRecordSize, 0xEE);
-  ArchiveRequest r;
-  r.command = "X";
-  r.archive_name = kAddressFileName;
-  r.member_names = {name};
-  r.buffer = body.data();
-  r.body_size = kAddressRecordSize;
-  r.capacity = kAddressRecordSize;
-  const uint32_t hint = g_storage.extract_hint;
-  g_storage.extract_hint = 0;
-  const int status = archive_run(r);
-  g_storage.extract_hint = hint;
+  Schedule current;
+  const int status = archive_extract(kAddressFileName, name, 0, body, kAddressRecordSize, current).status;
   return status == kArchiveOk ? body : Bytes{};
 }
 

@@ -24,7 +24,7 @@
 #include "calendar/month_view.h"
 #include "platform/exit.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/input.h"
@@ -117,13 +117,8 @@ class CalendarScreenTest : public ::testing::Test {
   int engine_add(const std::string& name, const Schedule& s, EventRecord& body) {
     return run_headless(con, [&] {
       g_schedule = s;
-      ArchiveRequest r;
-      r.command = "A";
-      r.archive_name = g_storage.archive_name;
-      r.member_names = {name};
-      r.buffer = body.bytes;
-      r.body_size = kEventRecordSize;
-      if (archive_run(r) != kArchiveOk) throw ExitRequest{99};
+      if (archive_add(g_storage.archive_name, name, body.bytes, g_schedule).status != kArchiveOk)
+        throw ExitRequest{99};
     });
   }
 
@@ -158,11 +153,7 @@ class CalendarScreenTest : public ::testing::Test {
   std::vector<LiveEvent> live_events() {
     std::vector<LiveEvent> out;
     run_headless(con, [&] {
-      g_client_array.count = 0;
-      ArchiveRequest r;
-      r.command = "L";
-      r.archive_name = g_storage.archive_name;
-      archive_run(r);
+      archive_list(g_storage.archive_name, 0, g_client_array, g_schedule);
     });
     for (uint32_t k = 1; k <= g_client_array.count; ++k)
       out.push_back({g_client_array.accounts[k], g_client_array.entries[k].start_day,
@@ -226,14 +217,8 @@ inline int save_rescheduled_for_test() {
   uint32_t account = 0;
   parse_account_number(g_member_name + 1, account);
   set_event_account(r, account);
-  ArchiveRequest a;
-  a.command = "A";
-  a.archive_name = g_storage.archive_name;
-  a.member_names = {g_member_name};
-  a.buffer = r.bytes;
-  a.body_size = kEventRecordSize;
   g_schedule = s;
-  return archive_run(a);
+  return archive_add(g_storage.archive_name, g_member_name, r.bytes, g_schedule).status;
 }
 
 }  // namespace kelmor::testing

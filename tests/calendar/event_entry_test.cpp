@@ -23,7 +23,7 @@
 #include "platform/file_durability.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
@@ -90,13 +90,9 @@ class EventEntryTest : public ::testing::Test {
     g_storage.new_archive = 1;
     load_template();
     ASSERT_EQ(engine([] {
-                ArchiveRequest r;
-                r.command = "A";
-                r.archive_name = g_storage.archive_name;
-                r.member_names = {"A0000094.MNU"};
-                r.buffer = g_event_record.bytes;
-                r.body_size = kEventRecordSize;
-                if (archive_run(r) != kArchiveOk) throw ExitRequest{99};
+                if (archive_add(g_storage.archive_name, "A0000094.MNU", g_event_record.bytes, g_schedule)
+                        .status != kArchiveOk)
+                  throw ExitRequest{99};
               }),
               0);
     g_storage.new_archive = 0;
@@ -152,14 +148,9 @@ class EventEntryTest : public ::testing::Test {
     const int code = engine([&] {
       char name[13];
       make_event_member_name(account, name);
-      ArchiveRequest x;
-      x.command = "X";
-      x.archive_name = g_storage.archive_name;
-      x.member_names = {name};
-      x.buffer = r.bytes;
-      x.body_size = kEventRecordSize;
-      x.capacity = kEventRecordSize;
-      if (archive_run(x) != kArchiveOk) throw ExitRequest{98};
+      Schedule current;
+      if (archive_extract(g_storage.archive_name, name, 0, r.bytes, kEventRecordSize, current).status != kArchiveOk)
+        throw ExitRequest{98};
     });
     EXPECT_EQ(code, 0) << "extract of " << account;
     return r;

@@ -14,7 +14,8 @@
 
 #include "platform/exit.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
+#include "storage/storage_state.h"
 #include "storage/storage_state.h"
 
 namespace kelmor {
@@ -270,22 +271,9 @@ TEST_F(EventRecordArchiveTest, ReservedBytesSurviveAnAddAndAnExtract) {
     g_schedule.frequency = kSameDayEachWeek;
     g_schedule.end_day = kDefaultEndDay;
     set_event_member_name(7);
-    ArchiveRequest add;
-    add.command = "A";
-    add.archive_name = "CTEST001.CDB";
-    add.member_names = {g_member_name};
-    add.buffer = r.bytes;
-    add.body_size = kEventRecordSize;
-    ASSERT_EQ(archive_run(add), kArchiveOk);
-
-    ArchiveRequest extract;
-    extract.command = "X";
-    extract.archive_name = "CTEST001.CDB";
-    extract.member_names = {g_member_name};
-    extract.buffer = back.bytes;
-    extract.body_size = kEventRecordSize;
-    extract.capacity = kEventRecordSize;
-    ASSERT_EQ(archive_run(extract), kArchiveOk);
+    ASSERT_EQ(archive_add("CTEST001.CDB", g_member_name, r.bytes, g_schedule).status, kArchiveOk);
+    ASSERT_EQ(archive_extract("CTEST001.CDB", g_member_name, 0, back.bytes, kEventRecordSize, g_schedule).status,
+              kArchiveOk);
   });
   ASSERT_EQ(code, 0);
   EXPECT_EQ(std::memcmp(back.bytes, written.bytes, kEventRecordSize), 0);

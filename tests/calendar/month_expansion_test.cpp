@@ -2,6 +2,7 @@
 // limit with its box and row-0 warning, the next account number, ordinals that stay put
 // when paging, and the same pass over real archives made with the engine.
 #include "calendar/month_expansion.h"
+#include "calendar/month_view.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -17,7 +18,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/storage_state.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -73,14 +74,11 @@ class MonthExpansionTest : public ::testing::Test {
     return a.count;
   }
 
-  // One pass in month mode, run as the month view runs it.
+  // One pass in month mode, run as the month view runs it (which shows the overflow).
   int pass(int month, int year) {
     g_expansion.displayed_month = month;
     g_expansion.displayed_year = year;
-    g_expansion.pass_mode = kMonthMode;
-    const int code = run_headless(con, [] { load_month_occurrences(); });
-    g_expansion.pass_mode = 0;
-    return code;
+    return run_headless(con, [] { reload_displayed_month(); });
   }
 
   // Days of the month of the shadows of one account, in array order.
@@ -448,13 +446,8 @@ class ArchiveExpansionTest : public MonthExpansionTest {
   int engine_add(const std::string& name, const Schedule& s, EventRecord& body) {
     return run_headless(con, [&] {
       g_schedule = s;
-      ArchiveRequest r;
-      r.command = "A";
-      r.archive_name = g_storage.archive_name;
-      r.member_names = {name};
-      r.buffer = body.bytes;
-      r.body_size = kEventRecordSize;
-      if (archive_run(r) != kArchiveOk) throw ExitRequest{99};
+      if (archive_add(g_storage.archive_name, name, body.bytes, g_schedule).status != kArchiveOk)
+        throw ExitRequest{99};
     });
   }
 
@@ -480,11 +473,7 @@ class ArchiveExpansionTest : public MonthExpansionTest {
   int remove(uint32_t account) {
     return run_headless(con, [&] {
       set_event_member_name(account);
-      ArchiveRequest r;
-      r.command = "D";
-      r.archive_name = g_storage.archive_name;
-      r.member_names = {g_member_name};
-      archive_run(r);
+      archive_delete(g_storage.archive_name, g_member_name, g_schedule);
     });
   }
 
@@ -511,22 +500,16 @@ TEST_F(ArchiveExpansionTest, ListsTheFileWhenRelistFlagIsSetAndExpandsItsEvents)
     EventRecord r;
     const int code = run_headless(con, [&] {
       set_event_member_name(e.account);
-      g_storage.extract_hint = e.archive_position;
-      ArchiveRequest x;
-      x.command = "X";
-      x.archive_name = g_storage.archive_name;
-      x.member_names = {g_member_name};
-      x.buffer = r.bytes;
-      x.body_size = kEventRecordSize;
-      x.capacity = kEventRecordSize;
-      if (archive_run(x) != kArchiveOk) throw ExitRequest{98};
+      if (archive_extract(g_storage.archive_name, g_member_name, e.archive_position, r.bytes, kEventRecordSize,
+                          g_schedule)
+              .status != kArchiveOk)
+        throw ExitRequest{98};
     });
     ASSERT_EQ(code, 0) << i;
     uint32_t account = 0;
     EXPECT_TRUE(event_account(r, account));
     EXPECT_EQ(account, e.account);
   }
-  g_storage.extract_hint = 0;
 }
 
 TEST_F(ArchiveExpansionTest, AChangedOrDeletedEventIsSeenAfterTheRelist) {

@@ -375,11 +375,7 @@ void print_and_delete_eight() {
   uint32_t account = 0;
   event_account(g_event_record, account);
   if (account != 3) return;
-  ArchiveRequest d;
-  d.command = "D";
-  d.archive_name = g_storage.archive_name;
-  d.member_names = {"C00008KA.MNU"};
-  archive_run(d);
+  archive_delete(g_storage.archive_name, "C00008KA.MNU", g_schedule);
 }
 
 TEST_F(MonthViewPrintTest, AnEventThatCannotBeReadIsReportedAndTheOthersStillPrint) {
@@ -521,13 +517,7 @@ int add_for_test() {
   s.start_weekday = static_cast<uint8_t>(d % 7);
   s.end_day = d;
   g_schedule = s;
-  ArchiveRequest a;
-  a.command = "A";
-  a.archive_name = g_storage.archive_name;
-  a.member_names = {g_member_name};
-  a.buffer = g_event_record.bytes;
-  a.body_size = kEventRecordSize;
-  return archive_run(a);
+  return archive_add(g_storage.archive_name, g_member_name, g_event_record.bytes, g_schedule).status;
 }
 
 TEST_F(MonthViewTest, F6ReadsTheTemplateWithTheCurrentDateAndShowsTheNewEventAtOnce) {

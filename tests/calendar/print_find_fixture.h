@@ -26,7 +26,7 @@
 #include "platform/files.h"
 #include "platform/headless_console.h"
 #include "platform/printer.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/input.h"
@@ -139,13 +139,8 @@ class PrintFindFixture : public ::testing::Test {
   int engine_add(const std::string& name, const Schedule& s, EventRecord& body) {
     return run_headless(con, [&] {
       g_schedule = s;
-      ArchiveRequest r;
-      r.command = "A";
-      r.archive_name = g_storage.archive_name;
-      r.member_names = {name};
-      r.buffer = body.bytes;
-      r.body_size = kEventRecordSize;
-      if (archive_run(r) != kArchiveOk) throw ExitRequest{99};
+      if (archive_add(g_storage.archive_name, name, body.bytes, g_schedule).status != kArchiveOk)
+        throw ExitRequest{99};
     });
   }
 

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "setup/setup_record.h"
 #include "shell/shell.h"  // only for the version tag, a constant of the header
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/storage_state.h"
 #include "tests/setup/setup_support.h"
 #include "ui/keys.h"
@@ -129,10 +129,7 @@ TEST_F(SetupFormTest, BlankEventNameIsStoredAsQuestionMarksAndNoSuchFileIsMade) 
 
   // The calendar's first read of that name takes the "Can't open EventApptFile" stop.
   int code = run_headless(console_, [] {
-    ArchiveRequest l;
-    l.command = "L";
-    l.archive_name = g_storage.archive_name;
-    archive_run(l);
+    archive_list(g_storage.archive_name, 0, g_client_array, g_schedule);
   });
   EXPECT_EQ(code, 44);
   EXPECT_NE(console_.row_text(23).find("Can't open EventApptFile"), std::string::npos)

@@ -12,7 +12,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "setup/setup_form.h"
-#include "storage/archive_engine.h"
+#include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/storage_state.h"
 #include "ui/input.h"
@@ -42,7 +42,6 @@ void SetupScreenTest::SetUp() {
   g_mouse = MouseState{};
   g_toolkit_colours = ToolkitColours{};
   g_prompt_place = PromptPlace{};
-  g_archive_request = ArchiveRequest{};
   g_schedule = Schedule{};
   clear_exit_handlers();
   cursor_stack_clear();
@@ -115,14 +114,8 @@ std::vector<MemberSummary> archive_members(const std::string& archive) {
 
 Bytes extract_member(const std::string& archive, const std::string& member, uint32_t size) {
   Bytes body(size, 0xEE);
-  ArchiveRequest r;
-  r.command = "X";
-  r.archive_name = archive;
-  r.member_names = {member};
-  r.buffer = body.data();
-  r.body_size = size;
-  r.capacity = size;
-  if (archive_run(r) != kArchiveOk) return {};
+  Schedule current;
+  if (archive_extract(archive, member, 0, body, size, current).status != kArchiveOk) return {};
   return body;
 }
 

@@ -84,12 +84,10 @@ TEST_F(ShellBoxesTest, AboutBoxHidesTheCursorWhileShown) {
   EXPECT_EQ(area(7, 20, 7, 59), "    KELMOR(TM) V1.5S (C) 1994-2026      ");
 }
 
+// What the calendar and the address keeper do when a listing finds the array full.
 void list_into_a_full_array() {
   start_up();
-  g_client_array.count = kClientArrayCapacity;
-  ArchiveHeader deleted;
-  deleted.name[0] = 'Z';  // even a deleted member stops a full listing
-  client_array_list_header(deleted, 0);
+  message_box_stop(0x70, kClientArrayFullText, kClientArrayFullExitCode);
 }
 
 TEST_F(ShellBoxesTest, FullClientArrayShowsTheBoxThenEndsWithTwelve) {

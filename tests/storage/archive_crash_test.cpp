@@ -37,13 +37,10 @@ std::string member(int id) {
   return buf;
 }
 
-void quiet(const char*) {}
-
 class ArchiveCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_storage = StorageState{};
-    g_archive_notice = quiet;
     clear_exit_handlers();
     for (int id = 1; id <= kEvents; ++id) ASSERT_EQ(add(id, event_body(id, 0)), kArchiveOk);
   }
@@ -66,7 +63,6 @@ class ArchiveCrashTest : public ::testing::Test {
   void expect_every_event_readable(const std::string& when) {
     for (int id = 1; id <= kEvents; ++id) {
       Bytes out(1848);
-      g_storage.extract_hint = 0;
       ArchiveRequest r;
       r.command = "X";
       r.archive_name = path;

@@ -50,7 +50,6 @@ class ArchiveEngineTest : public ::testing::Test {
     g_schedule = Schedule{};
     g_client_array.count = 0;
     g_archive_lock_wait_ms = 200;
-    g_archive_notice = record_notice;
     g_notices.clear();
     clear_exit_handlers();
     take_stop_texts();
@@ -64,8 +63,8 @@ class ArchiveEngineTest : public ::testing::Test {
     set_console(nullptr);
   }
 
-  static void record_notice(const char* text) { g_notices.push_back(text); }
-  static inline std::vector<std::string> g_notices;
+  std::vector<std::string> g_notices;  // what the adds had to say
+  std::string extract_notice;         // what the last extract had to say
 
   int add(const std::string& name, const Bytes& content, uint16_t start = 34591, uint16_t frequency = 1) {
     g_schedule.start_day = start;
@@ -78,14 +77,16 @@ class ArchiveEngineTest : public ::testing::Test {
     r.member_names = {name};
     r.buffer = const_cast<uint8_t*>(content.data());
     r.body_size = static_cast<uint32_t>(content.size());
-    return archive_run(r);
+    const int status = archive_run(r);
+    if (!r.notice.empty()) g_notices.push_back(r.notice);
+    return status;
   }
 
   int extract(const std::string& name, Bytes& out, uint32_t hint = 0, uint32_t body_size = 1848,
               uint32_t capacity = 1848) {
     out.assign(capacity, 0xEE);
-    g_storage.extract_hint = hint;
     ArchiveRequest r;
+    r.extract_hint = hint;
     r.command = "X";
     r.archive_name = path;
     r.member_names = {name};
@@ -94,6 +95,7 @@ class ArchiveEngineTest : public ::testing::Test {
     r.capacity = capacity;
     int status = archive_run(r);
     advanced = static_cast<size_t>(r.buffer - out.data());  // by every byte written
+    extract_notice = r.notice;
     return status;
   }
 
@@ -166,7 +168,7 @@ TEST_F(ArchiveEngineTest, ReplaceMarksTheOldMemberAndMovesTheEntryToTheEnd) {
   EXPECT_EQ(g_client_array.accounts[1], 2u);
   EXPECT_EQ(g_client_array.accounts[2], 1u);  // kept its number, now last
   EXPECT_EQ(g_client_array.entries[2].start_day, 300);
-  EXPECT_EQ(next_account_number(), 3u);
+  EXPECT_EQ(next_account_number(g_client_array), 3u);
   Bytes out;
   ASSERT_EQ(extract(name12('C', 1), out, g_client_array.entries[2].offset), kArchiveOk);
   EXPECT_EQ(out, event_body(1, 2));
@@ -177,7 +179,7 @@ TEST_F(ArchiveEngineTest, ListOfAnArchiveWithOnlyTheTemplateGivesNoEventsAndNumb
   g_client_array.count = 0;
   ASSERT_EQ(list(), kArchiveOk);
   EXPECT_EQ(g_client_array.count, 0u);
-  EXPECT_EQ(next_account_number(), 1u);
+  EXPECT_EQ(next_account_number(g_client_array), 1u);
 }
 
 TEST_F(ArchiveEngineTest, ListWithNoMatchLeavesTheCountAsTheCallerSetIt) {
@@ -321,7 +323,7 @@ TEST_F(ArchiveEngineTest, ABodyThatDoesNotDecodeIsDamagedAndNamedOnRow24) {
   Bytes out;
   EXPECT_EQ(extract(name12('C', 7), out), kArchiveDamaged);
   EXPECT_EQ(out, Bytes(1848, 0xEE));
-  EXPECT_EQ(screen.text(24, 1, 1, 20), "1701 - Filen=C00007 ");
+  EXPECT_EQ(extract_notice, "1701 - Filen=C00007 ");
   // The program goes on: the other event still reads.
   EXPECT_EQ(extract(name12('C', 1), out), kArchiveOk);
   ArchiveInspection in;

@@ -126,6 +126,7 @@ WalkResult walk_file(const std::string& path, size_t chunk = 64 * 1024) {
   ArchiveWalk w;
   walk_start(w, f, 0);
   w.chunk_size = chunk;
+  w.current = &g_schedule;  // as the engine's commands walk
   ArchiveHeader h;
   while ((out.last = walk_next(w, h)) == WalkStep::kMember) out.members.push_back(h);
   out.stopped_at = w.next;

@@ -51,14 +51,14 @@ struct Outcome {
   Bytes buffer;     // the caller's buffer afterwards, 0xEE where nothing was written
   size_t advanced = 0;
   Schedule schedule;
-  std::string error;  // g_archive_last_error
-  std::string row24;
+  std::string error;   // the reason the engine gave
+  std::string notice;  // what it had to say for row 24
   friend bool operator==(const Outcome&, const Outcome&) = default;
 };
 
 void PrintTo(const Outcome& o, std::ostream* os) {
   *os << "{status " << o.status << ", advanced " << o.advanced << ", start day "
-      << o.schedule.start_day << ", error \"" << o.error << "\", row 24 \"" << o.row24 << "\"}";
+      << o.schedule.start_day << ", error \"" << o.error << "\", row 24 \"" << o.notice << "\"}";
 }
 
 class ArchiveSessionTest : public ::testing::Test {
@@ -120,8 +120,8 @@ class ArchiveSessionTest : public ::testing::Test {
     o.buffer.assign(q.capacity, 0xEE);
     g_schedule = Schedule{};
     g_schedule.start_day = 1;  // so that "left alone" shows
-    g_storage.extract_hint = q.hint;
     ArchiveRequest r;
+    r.extract_hint = q.hint;
     r.command = "X";
     r.archive_name = path;
     r.member_names = {q.name};
@@ -131,9 +131,8 @@ class ArchiveSessionTest : public ::testing::Test {
     o.status = through_session ? archive_session_extract(r) : archive_run(r);
     o.advanced = static_cast<size_t>(r.buffer - o.buffer.data());
     o.schedule = g_schedule;
-    o.error = g_archive_last_error;
-    o.row24 = fresh.row_text(24);
-    g_storage.extract_hint = 0;
+    o.error = r.reason;
+    o.notice = r.notice;
     set_console(&screen);
     return o;
   }
@@ -202,7 +201,7 @@ TEST_F(ArchiveSessionTest, EveryExtractGivesWhatASingleExtractGives) {
   EXPECT_EQ(singles[2].buffer, event_body(1, 2));
   EXPECT_EQ(singles[9].status, kArchiveNotFound);
   EXPECT_EQ(singles[12].status, kArchiveDamaged);
-  EXPECT_EQ(singles[15].row24.substr(1, 20), "1701 - Filen=C00007 ");
+  EXPECT_EQ(singles[15].notice, "1701 - Filen=C00007 ");
 
   // In file order, backwards, and each query twice in a row: the bytes a session keeps
   // from earlier reads never change an answer.
@@ -405,7 +404,6 @@ TEST_F(ArchiveSessionTest, OtherRequestsRunThroughTheEngineAsUsual) {
     path = saved;
     ArchiveSessionScope session(path);
     // Another archive: a plain X on it, and the session's archive stays unlocked.
-    g_storage.extract_hint = 0;
     other_file.assign(1848, 0xEE);
     ArchiveRequest r;
     r.command = "x";

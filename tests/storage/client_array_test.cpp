@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/exit.h"
+#include "storage/archive.h"
+#include "tests/storage/archive_fixture.h"
 
 namespace kelmor {
 namespace {
@@ -29,11 +31,10 @@ class ClientArrayTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_client_array.count = 0;
-    g_client_array_full_stop = default_full_array_stop;
     clear_exit_handlers();
     take_stop_texts();
   }
-  void TearDown() override { g_client_array_full_stop = default_full_array_stop; }
+  void TearDown() override { clear_exit_handlers(); }
 };
 
 struct ListCase {
@@ -60,13 +61,13 @@ TEST_F(ClientArrayTest, EachModeTakesOnlyItsOwnLiveMembers) {
   };
   for (const ListCase& c : cases) {
     g_client_array.count = 0;
-    client_array_list_header(header(c.name, c.frequency), c.mode);
+    client_array_list_header(g_client_array, header(c.name, c.frequency), c.mode);
     EXPECT_EQ(g_client_array.count, c.listed ? 1u : 0u) << c.why;
   }
 }
 
 TEST_F(ClientArrayTest, EventEntryCopiesEveryScheduleFieldAndTheOffset) {
-  client_array_list_header(header("C00017", 10, 4321), 0);
+  client_array_list_header(g_client_array, header("C00017", 10, 4321), 0);
   const ClientEntry& e = g_client_array.entries[1];
   EXPECT_EQ(e.offset, 4321u);
   EXPECT_EQ(e.start_day, 34591);
@@ -81,7 +82,7 @@ TEST_F(ClientArrayTest, EventEntryCopiesEveryScheduleFieldAndTheOffset) {
 TEST_F(ClientArrayTest, AddressEntryKeepsTheFieldsItDoesNotFill) {
   g_client_array.entries[1].end_day = 4444;
   g_client_array.entries[1].intervals[2] = 55;
-  client_array_list_header(header("G00042", 16, 900), kAddressListing);
+  client_array_list_header(g_client_array, header("G00042", 16, 900), kAddressListing);
   const ClientEntry& e = g_client_array.entries[1];
   EXPECT_EQ(e.offset, 900u);
   EXPECT_EQ(e.frequency, 16);
@@ -91,43 +92,43 @@ TEST_F(ClientArrayTest, AddressEntryKeepsTheFieldsItDoesNotFill) {
 }
 
 TEST_F(ClientArrayTest, EntriesFollowTheOrderOfTheHeaders) {
-  client_array_list_header(header("C00005", 1, 0), 0);
-  client_array_list_header(header("Z00003", 1, 100), 0);
-  client_array_list_header(header("C00003", 1, 200), 0);
+  client_array_list_header(g_client_array, header("C00005", 1, 0), 0);
+  client_array_list_header(g_client_array, header("Z00003", 1, 100), 0);
+  client_array_list_header(g_client_array, header("C00003", 1, 200), 0);
   ASSERT_EQ(g_client_array.count, 2u);
   EXPECT_EQ(g_client_array.entries[1].offset, 0u);
   EXPECT_EQ(g_client_array.accounts[2], 3u);
   EXPECT_EQ(g_client_array.entries[2].offset, 200u);
 }
 
-int g_hook_calls = 0;
-void counting_hook() { ++g_hook_calls; }
-
-TEST_F(ClientArrayTest, AFullArrayStopsOnAnyFurtherHeaderWithExitCode12) {
+TEST_F(ClientArrayTest, AFullArrayRefusesAnyFurtherHeader) {
   for (int i = 1; i <= 5000; ++i) {
     char name[7];
     std::snprintf(name, sizeof name, "C%05d", i);
-    client_array_list_header(header(name, 1), 0);
+    EXPECT_TRUE(client_array_list_header(g_client_array, header(name, 1), 0));
   }
   ASSERT_EQ(g_client_array.count, 5000u);
-  EXPECT_TRUE(client_array_is_full());
-  g_hook_calls = 0;
-  g_client_array_full_stop = counting_hook;
-  // Even a deleted member stops it: the test comes before the header is looked at.
-  try {
-    client_array_list_header(header("Z00001", 1), 0);
-    FAIL() << "no stop";
-  } catch (const ExitRequest& e) {
-    EXPECT_EQ(e.code, 12);
-  }
-  EXPECT_EQ(g_hook_calls, 1);
+  EXPECT_TRUE(client_array_is_full(g_client_array));
+  // Even a deleted member is refused: the test comes before the header is looked at.
+  EXPECT_FALSE(client_array_list_header(g_client_array, header("Z00001", 1), 0));
   EXPECT_EQ(g_client_array.count, 5000u);
 }
 
-TEST_F(ClientArrayTest, DefaultFullStopLeavesItsTextForStderr) {
-  g_client_array.count = 5000;
-  EXPECT_THROW(client_array_list_header(header("C00001", 1), 0), ExitRequest);
-  EXPECT_NE(take_stop_texts().find("Client array is full"), std::string::npos);
+TEST_F(ClientArrayTest, AListingOfMoreThan5000MembersEndsWithItsOwnStatus) {
+  test::TempFolder folder;
+  test::Bytes file;
+  for (int i = 1; i <= 5001; ++i) {
+    char name[7];
+    std::snprintf(name, sizeof name, "C%05d", i);
+    test::append(file, test::raw_member(name, {}, test::Bytes(4, 0), 1848));
+  }
+  const std::string path = folder.file("CBIG0001.CDB");
+  test::write_file(path, file);
+  Schedule current;
+  const ArchiveListing l = archive_list(path, 0, g_client_array, current);
+  EXPECT_EQ(l.status, kArchiveClientArrayFull);
+  EXPECT_EQ(g_client_array.count, 5000u);
+  EXPECT_NE(std::string(kClientArrayFullText).find("Client array is full"), std::string::npos);
 }
 
 TEST(AccountNumber, FormatsFiveDigitsWithLeadingZeros) {
@@ -152,23 +153,23 @@ TEST(AccountNumber, ParsesFiveDigitsIntoThirtyTwoBits) {
 }
 
 TEST_F(ClientArrayTest, NextAccountNumberIsLargestPlusOneWhateverTheOrder) {
-  EXPECT_EQ(next_account_number(), 1u);  // empty
-  for (const char* name : {"C00003", "C00017", "C00012"}) client_array_list_header(header(name, 1), 0);
-  EXPECT_EQ(next_account_number(), 18u);
-  EXPECT_FALSE(client_array_is_full());
+  EXPECT_EQ(next_account_number(g_client_array), 1u);  // empty
+  for (const char* name : {"C00003", "C00017", "C00012"}) client_array_list_header(g_client_array, header(name, 1), 0);
+  EXPECT_EQ(next_account_number(g_client_array), 18u);
+  EXPECT_FALSE(client_array_is_full(g_client_array));
 }
 
 TEST_F(ClientArrayTest, NoNumberIsHandedOutPast65535) {
-  client_array_list_header(header("C65534", 1), 0);
-  EXPECT_EQ(next_account_number(), 65535u);
-  EXPECT_FALSE(account_numbers_exhausted());
-  client_array_list_header(header("C65535", 1), 0);
-  EXPECT_EQ(next_account_number(), 0u);
-  EXPECT_TRUE(account_numbers_exhausted());
-  EXPECT_TRUE(client_array_is_full());
+  client_array_list_header(g_client_array, header("C65534", 1), 0);
+  EXPECT_EQ(next_account_number(g_client_array), 65535u);
+  EXPECT_FALSE(account_numbers_exhausted(g_client_array));
+  client_array_list_header(g_client_array, header("C65535", 1), 0);
+  EXPECT_EQ(next_account_number(g_client_array), 0u);
+  EXPECT_TRUE(account_numbers_exhausted(g_client_array));
+  EXPECT_TRUE(client_array_is_full(g_client_array));
   g_client_array.count = 0;
-  client_array_list_header(header("C99999", 1), 0);  // from another tool
-  EXPECT_TRUE(account_numbers_exhausted());
+  client_array_list_header(g_client_array, header("C99999", 1), 0);  // from another tool
+  EXPECT_TRUE(account_numbers_exhausted(g_client_array));
 }
 
 }  // namespace

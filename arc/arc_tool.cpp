@@ -1,0 +1,95 @@
+// kelmor-arc's entry: the help text, the command table and the way a stop ends it. No
+// screen handling: the engine's stops end up on stderr.
+#include "arc/arc_tool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "arc/command_line.h"
+#include "arc/member_commands.h"
+#include "arc/report.h"
+#include "platform/exit.h"
+
+namespace kelmor {
+namespace {
+
+using namespace arc;
+
+const char kUsage[] =
+    "Usage: kelmor-arc COMMAND FILE [ARGUMENTS]\n"
+    "Inspect, check and change KELMOR archives (event files C???????.CDB, CADDRESS.ADB).\n"
+    "\n"
+    "Commands:\n"
+    "  list FILE                 one line per member: header offset, name, state, method,\n"
+    "                            both sizes and the schedule fields\n"
+    "  extract FILE NAME         write the member's content to standard output\n"
+    "      --hint OFFSET         read the header at OFFSET first (as the calendar does)\n"
+    "  add FILE NAME BODYFILE    add BODYFILE as member NAME (a letter and five digits),\n"
+    "                            replacing a live member of that name\n"
+    "      --start DAY --frequency CODE --weekday N --end DAY\n"
+    "      --intervals A,B,C,D   the schedule fields (DAY is a day number, 1 = 1 Jan 1900;\n"
+    "                            the weekday defaults to DAY mod 7)\n"
+    "  delete FILE NAME          mark the live members of that name deleted\n"
+    "  check FILE                decode every member; report what is damaged and where\n"
+    "  --help                    show this text\n"
+    "\n"
+    "Exit status: 0 done; 1 usage error or failure; 2 no such member; 3 damaged;\n"
+    "4 read error; 5 archive in use; 44 archive cannot be opened.\n";
+
+struct Command {
+  const char* name;
+  size_t words;  // FILE and what follows it
+  int (*run)(const CommandLine&);
+  std::span<const OptionSpec> options;
+};
+
+const Command kCommands[] = {
+    {"list", 1, cmd_list, kMemberOptions},       {"check", 1, cmd_check, kMemberOptions},
+    {"extract", 2, cmd_extract, kMemberOptions}, {"delete", 2, cmd_delete, kMemberOptions},
+    {"add", 3, cmd_add, kMemberOptions},
+};
+
+bool wants_help(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0 || (i == 1 && (std::strcmp(argv[i], "-h") == 0 ||
+                                                           std::strcmp(argv[i], "help") == 0)))
+      return true;
+  return false;
+}
+
+int dispatch(int argc, char** argv) {
+  if (argc < 2) return usage_error("missing command");
+  if (wants_help(argc, argv)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const std::string name = argv[1];
+  for (const Command& c : kCommands) {
+    if (name != c.name) continue;
+    CommandLine line;
+    std::string why;
+    if (!parse_command_line(argc, argv, c.options, line, why)) return usage_error(why);
+    if (line.words.size() != c.words) return usage_error("wrong number of arguments for " + name);
+    return c.run(line);
+  }
+  return usage_error("unknown command " + name);
+}
+
+}  // namespace
+
+int arc_tool_main(int argc, char** argv) {
+  int code = 0;
+  try {
+    code = dispatch(argc, argv);
+  } catch (const ExitRequest& e) {
+    code = e.code;
+    run_exit_handlers();
+    report_stop_texts(take_stop_texts());
+  }
+  run_exit_handlers();
+  return code;
+}
+
+}  // namespace kelmor

@@ -1,0 +1,66 @@
+// kelmor-arc's command-line parsing; see command_line.h.
+#include "arc/command_line.h"
+
+namespace kelmor::arc {
+
+bool CommandLine::has(std::string_view name) const { return value(name) != nullptr; }
+
+const std::string* CommandLine::value(std::string_view name) const {
+  const std::string* found = nullptr;
+  for (const auto& [option, v] : options)
+    if (option == name) found = &v;
+  return found;
+}
+
+bool parse_command_line(int argc, char** argv, std::span<const OptionSpec> allowed, CommandLine& out,
+                        std::string& why) {
+  out = CommandLine{};
+  if (argc >= 2) out.command = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
+      out.words.push_back(a);
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    for (const OptionSpec& s : allowed)
+      if (a == s.name) spec = &s;
+    if (!spec) {
+      why = "unknown option " + a;
+      return false;
+    }
+    if (!spec->takes_value) {
+      out.options.emplace_back(a, "");
+      continue;
+    }
+    if (i + 1 >= argc) {
+      why = a + " needs a value";
+      return false;
+    }
+    out.options.emplace_back(a, argv[++i]);
+  }
+  return true;
+}
+
+bool parse_number(std::string_view text, uint64_t limit, uint64_t& out) {
+  if (text.empty() || text.size() > 10) return false;
+  uint64_t n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (n > limit) return false;
+  out = n;
+  return true;
+}
+
+bool number_option(const CommandLine& line, std::string_view name, uint64_t limit, uint64_t& out,
+                   std::string& why) {
+  const std::string* v = line.value(name);
+  if (!v) return true;
+  if (parse_number(*v, limit, out)) return true;
+  why = "bad value for " + std::string(name) + ": " + *v;
+  return false;
+}
+
+}  // namespace kelmor::arc

@@ -1,0 +1,41 @@
+// The command line of kelmor-arc, parsed in one place: the command, its words and its
+// options ("--name value" or "--name" alone), checked against what the command accepts.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kelmor::arc {
+
+struct OptionSpec {
+  const char* name;  // "--start"
+  bool takes_value;
+};
+
+struct CommandLine {
+  std::string command;
+  std::vector<std::string> words;
+  std::vector<std::pair<std::string, std::string>> options;  // in the order given
+
+  bool has(std::string_view name) const;
+  // The value of the last such option, or nullptr.
+  const std::string* value(std::string_view name) const;
+};
+
+// argv[1] is the command; from argv[2] on, words and the options in `allowed`. False
+// with `why` ("unknown option --x", "--x needs a value") otherwise.
+bool parse_command_line(int argc, char** argv, std::span<const OptionSpec> allowed, CommandLine& out,
+                        std::string& why);
+
+// A decimal number of at most ten digits, not above `limit`.
+bool parse_number(std::string_view text, uint64_t limit, uint64_t& out);
+// The option's value as a number; true also when the option is absent (`out` unchanged).
+// `why` gets "bad value for --x: v".
+bool number_option(const CommandLine& line, std::string_view name, uint64_t limit, uint64_t& out,
+                   std::string& why);
+
+}  // namespace kelmor::arc

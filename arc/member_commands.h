@@ -1,0 +1,17 @@
+// kelmor-arc's commands on single members: list, extract, add, delete and check.
+#pragma once
+
+#include "arc/command_line.h"
+
+namespace kelmor::arc {
+
+int cmd_list(const CommandLine& line);
+int cmd_extract(const CommandLine& line);
+int cmd_add(const CommandLine& line);
+int cmd_delete(const CommandLine& line);
+int cmd_check(const CommandLine& line);
+
+// The options these commands take; every one of them accepts all of them.
+extern const OptionSpec kMemberOptions[6];
+
+}  // namespace kelmor::arc

@@ -1,0 +1,21 @@
+// What kelmor-arc says: data on stdout, messages on stderr, each message as
+// "kelmor-arc: ...". Text from archives and command lines goes through `printable`.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kelmor::arc {
+
+// A usage error: the text and a pointer to --help; exit status 1.
+int usage_error(const std::string& text);
+// Bytes shown as text: anything unprintable becomes '.'.
+std::string printable(std::string_view bytes);
+// A failed status with its reason (or a text for the status); returns the status.
+int report_status(const std::string& file, int status, const std::string& reason);
+// "kelmor-arc: <text>" on stderr.
+void say(const std::string& text);
+// The stop texts a stop left, one message per line, on stderr.
+void report_stop_texts(const std::string& texts);
+
+}  // namespace kelmor::arc

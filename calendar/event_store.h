@@ -1,0 +1,34 @@
+// The calendar's calls into the archive: reading an event or the template into the
+// shared event record, saving and deleting the event named by the shared member name,
+// and whether a new event can still get an account number. Each shows what the engine
+// had to say (its row-24 notice) where the program always showed it; the statuses are
+// the engine's.
+#pragma once
+
+#include <cstdint>
+
+#include "calendar/event_record.h"
+
+namespace kelmor {
+
+// Extracts event `account` into the shared event record, its header looked for at
+// `position` first (the ClientArray's offset; 0 = walk), and fills the CurrentSchedule
+// from its header. Sets the shared member name. Inside an archive read session it reuses
+// the session's descriptor. On failure the record is untouched.
+int extract_event(uint32_t account, uint32_t position);
+
+// The template member "A0000094.MNU" into `record`; the CurrentSchedule is left alone,
+// so that a new event's schedule is made by its own form and dialogs only.
+int extract_template(EventRecord& record);
+
+// Adds the shared event record under the shared member name with the CurrentSchedule.
+int store_event();
+
+// Marks the event of the shared member name deleted.
+int erase_event();
+
+// False when the event file can give out no new account number (5000 events in use, or
+// none above the highest left): an add or a clone must then be refused.
+bool can_add_event();
+
+}  // namespace kelmor
