@@ -8,7 +8,6 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
-#include "address/address_hooks.h"
 #include "calendar/find.h"
 #include "storage/archive.h"
 #include "storage/storage_state.h"
@@ -179,11 +178,6 @@ void find_next_address() {
   b.find_on = false;
   show_not_found();
   fill_rect(kPlainAttr, 19, 1, 24, 78);
-}
-
-void install_address_find_hooks() {
-  g_address_hooks.find_address = find_address;
-  g_address_hooks.find_next_address = find_next_address;
 }
 
 }  // namespace kelmor

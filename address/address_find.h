@@ -36,7 +36,5 @@ extern AddressRecord g_address_find_work;
 extern const char kAddressFindUseF4Text[];
 extern const char kAddressFindNotFoundFormat[];
 
-// Points the keeper's F4 and F5 hooks here.
-void install_address_find_hooks();
 
 }  // namespace kelmor

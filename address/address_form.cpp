@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "address/address_book.h"
-#include "address/address_hooks.h"
 #include "setup/setup_help.h"
 #include "setup/setup_record.h"
 #include "storage/client_array.h"
@@ -261,9 +260,9 @@ void find_key(bool first) {
   blank_legends();
   if (first) {
     g_address_book.find_position = 0;
-    g_address_hooks.find_address();
+    g_address_form.actions->find_address();
   } else {
-    g_address_hooks.find_next_address();
+    g_address_form.actions->find_next_address();
   }
   blank_bottom_rows();
   write_address_legends();
@@ -271,7 +270,7 @@ void find_key(bool first) {
 
 void print_key() {
   blank_legends();
-  g_address_hooks.address_print_menu();
+  g_address_form.actions->address_print_menu();
   write_address_legends();
 }
 
@@ -419,8 +418,9 @@ int address_command_handler(FormState& s) {
   return answer;
 }
 
-void address_keeper() {
+void address_keeper(const AddressActions& actions) {
   g_address_book = AddressBookState{};
+  g_address_form.actions = &actions;
   fill_rect(0x07, 0, 0, 24, 79);
   draw_window(normal(), g_display.frame_type, 0, 0, 16, 78, g_display.grow != 0,
               g_display.shadow != 0);

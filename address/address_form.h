@@ -1,9 +1,10 @@
 // The address keeper screen: one framed form of twelve fields over the record buffer,
 // with F1 to F10 and Alt+F6 to browse, add, change, delete, find and print addresses,
 // and the clear-after option of the setup record. The find and the prints are reached
-// through address_hooks.h; the store operations are address_book.h's.
+// through the AddressActions it is given; the store operations are address_book.h's.
 #pragma once
 
+#include "address/address_actions.h"
 #include "address/address_record.h"
 #include "ui/form.h"
 #include "ui/keys.h"
@@ -34,12 +35,13 @@ struct AddressFormState {
   FieldEntry table[kAddressFieldCount + 1];
   FormState form;
   bool open = false;  // the form is on the screen
+  const AddressActions* actions = &kAddressActions;  // as address_keeper was given it
 };
 extern AddressFormState g_address_form;
 
 // Runs the screen until F3 or Esc. Called between enter_address_book and
-// leave_address_book.
-void address_keeper();
+// leave_address_book. `actions` must outlive the call.
+void address_keeper(const AddressActions& actions = kAddressActions);
 // The FieldHandler of every field.
 int address_command_handler(FormState& state);
 

@@ -8,7 +8,6 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
-#include "address/address_hooks.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "setup/setup_record.h"
@@ -471,7 +470,5 @@ void address_print_menu() {
   }
   cursor_normal();
 }
-
-void install_address_print_hooks() { g_address_hooks.address_print_menu = address_print_menu; }
 
 }  // namespace kelmor

@@ -87,7 +87,4 @@ extern const char kOffsetHint[];
 extern const char kLinesDownError[];
 extern const char kOffsetError[];
 
-// Points the keeper's F9 hook here.
-void install_address_print_hooks();
-
 }  // namespace kelmor

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "calendar/calendar_help.h"
-#include "calendar/calendar_hooks.h"
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
 #include "calendar/event_store.h"
@@ -98,6 +97,7 @@ struct BrowserState {
   int last = 0;
   uint16_t ordinal = 0;
   PickList list;
+  const CalendarActions* actions = &kCalendarActions;  // as day_browser was given it
 };
 
 BrowserState g_browser;
@@ -265,11 +265,11 @@ int reschedule_handler(FormState& s) {
       show_event_file_full();
     } else {
       set_event_member_name(g_expansion.next_account);
-      g_calendar_hooks.save_rescheduled_event();
+      g_browser.actions->save_rescheduled_event();
     }
   } else {
     // The member name is still the event's own: the original is replaced.
-    g_calendar_hooks.save_rescheduled_event();
+    g_browser.actions->save_rescheduled_event();
   }
   return kNavLeave;
 }
@@ -472,8 +472,9 @@ const char* const* day_browser_help_page() {
   return g_help_refs;
 }
 
-void day_browser(int first_index) {
+void day_browser(int first_index, const CalendarActions& actions) {
   BrowserState& b = g_browser;
+  b.actions = &actions;
   draw_window(normal(), static_cast<FrameType>(g_display.frame_type), 14, 1, 20, 79, false, false);
   fill_rect(normal(), 13, 0, 13, 79);
   b.first = first_index;
@@ -517,7 +518,7 @@ void day_browser(int first_index) {
         set_event_date(g_event_record, date_to_day_number(c.month, c.day, c.year));
         SaveState state;
         save_whole_screen(state);
-        g_calendar_hooks.change_event();
+        actions.change_event();
         g_storage.relist_flag = 1;
         reload_displayed_month();
         restore_whole_screen(state);
@@ -532,9 +533,9 @@ void day_browser(int first_index) {
         step_next();
         break;
       case kKeyF9:
-        g_calendar_hooks.set_print_file_name(0, g_member_name, 6);
-        g_calendar_hooks.set_print_file_name(6, "EV", 2);
-        g_calendar_hooks.print_event();
+        actions.set_print_file_name(0, g_member_name, 6);
+        actions.set_print_file_name(6, "EV", 2);
+        actions.print_event();
         show_month_view_legend();
         break;
       case kKeyF10:

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "calendar/calendar_actions.h"
 #include "calendar/day_number.h"
 #include "ui/keys.h"
 
@@ -37,7 +38,7 @@ void format_event_display();
 
 // Shows the events of the month view's current day, starting at EventArray entry
 // `first_index`.
-void day_browser(int first_index);
+void day_browser(int first_index, const CalendarActions& actions = kCalendarActions);
 
 // The key a left press on row 24 of the browser stands for, bounds excluded; 0 for none.
 KeyCode day_browser_legend_key(int col);

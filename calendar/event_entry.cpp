@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calendar/calendar_hooks.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
 #include "calendar/event_store.h"
@@ -328,12 +327,6 @@ int save_rescheduled_event() {
   if (code == 0) code = kOnce;
   complete_rule(code);
   return write_event();
-}
-
-void install_event_entry_hooks() {
-  g_calendar_hooks.add_event = add_event;
-  g_calendar_hooks.change_event = change_event;
-  g_calendar_hooks.save_rescheduled_event = save_rescheduled_event;
 }
 
 }  // namespace kelmor

@@ -45,8 +45,4 @@ bool event_time_is_valid(const char* time, char clock_letter);
 // that must refuse a new event or a clone because no account number is left.
 void show_event_file_full();
 
-// Points the month view's and the day browser's hooks (calendar_hooks.h) at add_event,
-// change_event and save_rescheduled_event.
-void install_event_entry_hooks();
-
 }  // namespace kelmor

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "calendar/calendar_help.h"
-#include "calendar/calendar_hooks.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_store.h"
 #include "calendar/month_view.h"
@@ -387,6 +386,5 @@ uint16_t find_in_events() {
   }
 }
 
-void install_find_hooks() { g_calendar_hooks.find_in_events = find_in_events; }
 
 }  // namespace kelmor

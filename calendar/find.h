@@ -57,7 +57,5 @@ extern const char kFindShortEntryText[];
 extern const char kFindBusyText[];
 extern const char kFindLegend[];
 
-// Points the calendar's find hook at find_in_events.
-void install_find_hooks();
 
 }  // namespace kelmor

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "calendar/calendar_help.h"
-#include "calendar/calendar_hooks.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
@@ -373,9 +372,11 @@ void show_help() {
   blank_lower_rows();
 }
 
+const CalendarActions& actions() { return *g_month_view.actions; }
+
 void find_event() {
   CalendarControl& c = g_month_view.control;
-  if (g_calendar_hooks.find_in_events() == 1) {
+  if (actions().find_in_events() == 1) {
     // The find leaves the found event, with its own date, in the shared record.
     const DayNumber found = event_date(g_event_record);
     if (found != 0) {
@@ -388,7 +389,7 @@ void find_event() {
       set_event_date(g_event_record, found);
       SaveState state;
       save_whole_screen(state);
-      g_calendar_hooks.change_event();
+      actions().change_event();
       g_storage.relist_flag = 1;
       reload_month();
       restore_whole_screen(state);
@@ -417,7 +418,7 @@ bool add_new_event() {
   g_schedule = Schedule{};
   SaveState state;
   save_whole_screen(state);
-  g_calendar_hooks.add_event();
+  actions().add_event();
   restore_whole_screen(state);
   draw(g_month_view.control, true, true);
   return true;
@@ -429,8 +430,8 @@ void print_day() {
     blank_lower_rows();
     return;
   }
-  g_calendar_hooks.set_print_file_name(0, "CFULLDAY", 8);
-  g_calendar_hooks.set_print_batch(1, 0);
+  actions().set_print_file_name(0, "CFULLDAY", 8);
+  actions().set_print_batch(1, 0);
   const EventArray& events = g_expansion.events;
   const uint16_t day = static_cast<uint16_t>(g_month_view.control.day);
   for (uint16_t i = 0; i < events.count && i < kEventArrayCapacity; ++i) {
@@ -449,14 +450,14 @@ void print_day() {
       put_text(normal(), 24, 3, text);
       delay(400);
     } else {
-      g_calendar_hooks.print_event();
-      g_calendar_hooks.set_print_batch(1, 1);
+      actions().print_event();
+      actions().set_print_batch(1, 1);
     }
     // Only after the day's own entries: a pause after every entry of a full month would
     // hold the print for up to 50 seconds.
     delay(10);
   }
-  g_calendar_hooks.set_print_batch(0, 0);
+  actions().set_print_batch(0, 0);
   blank_lower_rows();
 }
 
@@ -469,7 +470,7 @@ bool act_on(KeyCode key) {
     case kKeyF2: {
       const int first = first_entry_of_current_day();
       if (first >= 0)
-        day_browser(first);
+        day_browser(first, actions());
       else
         show_box_and_wait(kNoEventToProcess);
       return true;
@@ -553,8 +554,9 @@ void redraw_month_view() { draw(g_month_view.control, true); }
 
 void reload_displayed_month() { reload_month(); }
 
-void month_view() {
+void month_view(const CalendarActions& actions) {
   MonthViewState& v = g_month_view;
+  v.actions = &actions;
   fill_rect(normal(), 0, 0, kScreenRows - 1, screen_columns() - 1);
   show_month_view_legend();
   CalendarControl& c = v.control;

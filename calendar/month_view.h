@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "calendar/calendar_actions.h"
 #include "calendar/day_number.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -60,6 +61,8 @@ struct MonthViewState {
   uint16_t day_count = 0;
   // The key a press outside the box stood for (run result 2); 0 for none.
   KeyCode mouse_key = 0;
+  // What the keys hand on to, as month_view was given it; set while it runs.
+  const CalendarActions* actions = &kCalendarActions;
 };
 
 extern MonthViewState g_month_view;
@@ -70,7 +73,8 @@ extern const KeyCode kMonthViewExitKeys[];
 int calendar_control(int message, CalendarControl& control);
 
 // Runs until F3 or Esc, or until a failure ends it; then clears the screen to 07h.
-void month_view();
+// `actions` must outlive the call.
+void month_view(const CalendarActions& actions = kCalendarActions);
 
 // The two legend rows (23 and 24), which the day browser also puts back.
 void show_month_view_legend();

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "calendar/calendar_hooks.h"
 #include "calendar/day_number.h"
 #include "calendar/event_record.h"
 #include "platform/files.h"
@@ -276,12 +275,6 @@ void set_print_file_name(int offset, const char* text, int count) {
 void set_print_batch(uint16_t fixed_name, uint16_t reuse_destination) {
   g_print.fixed_name = fixed_name;
   g_print.reuse_destination = reuse_destination;
-}
-
-void install_print_hooks() {
-  g_calendar_hooks.print_event = print_event;
-  g_calendar_hooks.set_print_file_name = set_print_file_name;
-  g_calendar_hooks.set_print_batch = set_print_batch;
 }
 
 }  // namespace kelmor

@@ -87,7 +87,4 @@ int append_to_file(const char* name, const uint8_t* text, size_t length);
 // row and the cursor back.
 void print_failed(const char* message);
 
-// Points the calendar hooks for printing at this file.
-void install_print_hooks();
-
 }  // namespace kelmor

@@ -86,7 +86,6 @@ SetupState::SetupState() {
 }
 
 SetupState g_setup;
-SetupHooks g_setup_hooks = {setup_form};
 
 void set_start_colours() {
   if (screen_init().colour) {
@@ -274,11 +273,13 @@ void create_setup_file() {
   record_file(kRecordClose, b);
 }
 
-void load_setup() {
+void load_setup() { load_setup(setup_form); }
+
+void load_setup(void (*first_run_form)()) {
   RecordFile b = setup_block();
   if (record_file(kRecordOpen, b) != kRecordOk) {
     create_setup_file();
-    g_setup_hooks.setup_form();
+    first_run_form();
     if (record_file(kRecordOpen, b) != kRecordOk) {
       message_line_set(" Unable to create setup record - Check disk space     ");
       message_line_show_row21();

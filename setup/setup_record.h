@@ -104,13 +104,6 @@ struct SetupState {
 };
 extern SetupState g_setup;
 
-// The setup form that a first run opens between creating the defaults and opening the
-// file again. Points at setup_form; tests of the start-up may put a stand-in here.
-struct SetupHooks {
-  void (*setup_form)();
-};
-extern SetupHooks g_setup_hooks;
-
 // The start-up colours for the kind of display: 1Fh/71h/4Bh/31h on colour, 07h/70h/70h/70h
 // on monochrome. Set before every load, so a record that cannot be loaded never leaves
 // the screen black on black.
@@ -119,6 +112,10 @@ void set_start_colours();
 // Load setup: opens CSETUP.IDB (creating it and running the setup form on first run),
 // rebuilds the summary, ArchiveName, colours, frame type and effects. May end the
 // program with exit code 9, 10 or 12.
+// A first run opens `first_run_form` between creating the defaults and opening the file
+// again: the setup form, or a stand-in in a test of the start-up.
+void load_setup(void (*first_run_form)());
+// The same with the setup form.
 void load_setup();
 // Writes a record with the defaults (a new file) and appends it. May end the program
 // with exit code 9 or 10.

@@ -5,6 +5,8 @@
 #include "setup/setup_form.h"
 #include "setup/setup_record.h"
 #include "address/address_book.h"
+#include "address/address_form.h"
+#include "calendar/month_view.h"
 #include "calendar/printing.h"
 #include "shell/shell_boxes.h"
 #include "storage/client_array.h"
@@ -15,8 +17,6 @@
 
 namespace kelmor {
 namespace {
-
-void return_at_once() {}
 
 Attribute normal() { return static_cast<Attribute>(g_display.normal); }
 Attribute highlight() { return static_cast<Attribute>(g_display.highlight); }
@@ -43,17 +43,13 @@ enum MenuChoice { kCalendar = 1, kSetup, kAddressKeeper, kAbout, kExitToDos };
   program_exit(0);
 }
 
+void calendar_screen() { month_view(); }
+void address_screen() { address_keeper(); }
+
 }  // namespace
 
-// The program starts with the screens that exist; reset_shell_hooks puts stand-ins that
-// return at once everywhere, the first run's setup form included, so that the menu and
-// the start-up can be tested on their own.
-ShellHooks g_shell_hooks = {return_at_once, setup_form, return_at_once};
+const ShellScreens kProgramScreens = {calendar_screen, setup_form, address_screen, setup_form};
 
-void reset_shell_hooks() {
-  g_shell_hooks = {return_at_once, return_at_once, return_at_once};
-  g_setup_hooks.setup_form = return_at_once;
-}
 
 const MenuItem kMainMenu[5] = {
     {6, 31, "Calendar        "},
@@ -63,7 +59,7 @@ const MenuItem kMainMenu[5] = {
     {10, 31, "Exit to DOS     "},
 };
 
-void start_up() {
+void start_up(void (*first_run_form)()) {
   add_exit_handler(backup_reminder);
   cursor_hide();
   g_storage.new_archive = 0;
@@ -75,7 +71,7 @@ void start_up() {
   // loaded must not leave the colours unset (attribute 00h everywhere).
   set_start_colours();
   mouse_init(true);
-  load_setup();
+  load_setup(first_run_form);
   clear_screen();
 }
 
@@ -102,24 +98,24 @@ void draw_main_menu() {
   put_centred(highlight(), 14, 40, "Highlight your choice then press enter");
 }
 
-void main_menu_loop() {
+void main_menu_loop(const ShellScreens& screens) {
   for (;;) {
     draw_main_menu();
     int choice = bar_menu(normal(), reverse(), 5, 16, 1, kMainMenu);
     switch (choice) {
       case kCalendar:
         g_storage.relist_flag = 1;
-        g_shell_hooks.month_view();
+        screens.month_view();
         break;
       case kSetup:
-        g_shell_hooks.setup_form();
-        load_setup();
+        screens.setup_form();
+        load_setup(screens.first_run_setup_form);
         copy_header_lines();
         g_storage.relist_flag = 1;
         break;
       case kAddressKeeper:
         enter_address_book();
-        g_shell_hooks.address_keeper();
+        screens.address_keeper();
         leave_address_book();
         break;
       case kAbout:
@@ -132,14 +128,14 @@ void main_menu_loop() {
   }
 }
 
-void run_kelmor() {
-  start_up();
+void run_kelmor(const ShellScreens& screens) {
+  start_up(screens.first_run_setup_form);
   show_title_screen();
   copy_header_lines();
   // The event text area starts as 60 blank lines with CR LF: a print leaves there what
   // it does not overwrite, so a run must not start with an earlier run's text.
   g_page_buffer = PageBuffer{};
-  main_menu_loop();
+  main_menu_loop(screens);
 }
 
 }  // namespace kelmor

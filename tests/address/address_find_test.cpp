@@ -13,7 +13,7 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
-#include "address/address_hooks.h"
+#include "address/address_actions.h"
 #include "calendar/find.h"
 #include "storage/client_array.h"
 #include "tests/address/address_screen_support.h"
@@ -39,7 +39,7 @@ class AddressFindTest : public AddressTest {
     AddressTest::SetUp();
     pauses.clear();
     g_search_pattern = SearchPattern{};
-    install_address_find_hooks();
+    actions = kAddressActions;
     make_address_file();
   }
 

@@ -2,7 +2,7 @@
 // legends and their mouse zones, browsing in account order with the First and Last
 // notices, update, add with and without the clear-after option, delete with its
 // refusals, an older record stored again in layout "A", replace right after an add, a
-// failed read, the help page, the find and print hooks, and Alt+F6 with its failures.
+// failed read, the help page, the find and print actions, and Alt+F6 with its failures.
 #include "address/address_form.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "address/address_book.h"
-#include "address/address_hooks.h"
+#include "address/address_actions.h"
 #include "setup/setup_record.h"
 #include "storage/client_array.h"
 #include "tests/address/address_screen_support.h"
@@ -22,7 +22,7 @@
 namespace kelmor::testing {
 namespace {
 
-// What a probe hook saw each time the keeper called it: the Company and Name fields as
+// What a probe action saw each time the keeper called it: the Company and Name fields as
 // the screen showed them, and the find position.
 struct Probe {
   std::string company, name;
@@ -47,7 +47,7 @@ class AddressFormTest : public AddressTest {
     AddressTest::SetUp();
     g_probe_console = &con;
     g_probes.clear();
-    g_address_hooks.find_address = probe;
+    actions.find_address = probe;
   }
 
   void three_addresses() {
@@ -366,10 +366,10 @@ void scribble_on_legends() {
 }
 void next_find_moves_position() { g_address_book.find_position = 9; }
 
-TEST_F(AddressFormTest, F4F5AndF9CallTheirHooksAndF4StartsTheAttemptCount) {
+TEST_F(AddressFormTest, F4F5AndF9HandOnToTheirActionsAndF4StartsTheAttemptCount) {
   make_address_file();
-  g_address_hooks.find_next_address = next_find_moves_position;
-  g_address_hooks.address_print_menu = scribble_on_legends;
+  actions.find_next_address = next_find_moves_position;
+  actions.address_print_menu = scribble_on_legends;
   con.key(kKeyF5).key(kKeyF4).key(kKeyF9);
   run_keeper();
   ASSERT_EQ(g_probes.size(), 2u);
@@ -377,12 +377,12 @@ TEST_F(AddressFormTest, F4F5AndF9CallTheirHooksAndF4StartsTheAttemptCount) {
   EXPECT_EQ(g_probes[1].company, "print");
   EXPECT_NE(row(14).find(" F1=Help  F2=Update  F3/ESC=Cancel  F4=Find  F5=FindNext "), std::string::npos);
 
-  // The defaults only show a notice.
-  reset_address_hooks();
+  // The stand-ins only show a notice.
+  actions = kStandInAddressActions;
   pauses.clear();
   con.key(kKeyF9);
   run_keeper();
-  EXPECT_EQ(pause_showing(kAddressHookNotice), 200);
+  EXPECT_EQ(pause_showing(kStandInNotice), 200);
 }
 
 TEST_F(AddressFormTest, AltF6StoresTheAnswerInByte364OfTheSetupFile) {

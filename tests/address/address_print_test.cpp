@@ -15,7 +15,7 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
-#include "address/address_hooks.h"
+#include "address/address_actions.h"
 #include "calendar/printing.h"
 #include "platform/files.h"
 #include "platform/printer.h"
@@ -61,7 +61,7 @@ class AddressPrintTest : public AddressTest {
     g_page_buffer = PageBuffer{};
     g_print = PrintState{};
     g_printer = PrinterSettings{};
-    install_address_print_hooks();
+    actions = kAddressActions;
     SetupRecord& r = g_setup.record;
     r.layout = 'A';
     set_text(r.company, sizeof r.company, "Kelmor Supply Co");

@@ -10,7 +10,6 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
-#include "address/address_hooks.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "setup/setup_form.h"
@@ -27,6 +26,22 @@
 #include "ui/text_field.h"
 
 namespace kelmor::testing {
+
+const char kStandInNotice[] = " ** Not available in this version ** ";
+
+namespace {
+
+void show_stand_in_notice() {
+  const Attribute normal = static_cast<Attribute>(g_display.normal);
+  put_centred(normal, 13, 40, kStandInNotice);
+  delay(200);
+  put_centred_field(normal, 13, 40, static_cast<int>(std::strlen(kStandInNotice)), "");
+}
+
+}  // namespace
+
+const AddressActions kStandInAddressActions = {show_stand_in_notice, show_stand_in_notice,
+                                               show_stand_in_notice};
 namespace {
 
 // Forwards to the headless console and keeps the screen at every sleep.
@@ -99,7 +114,7 @@ void AddressTest::SetUp() {
   g_address_book = AddressBookState{};
   g_address_record = AddressRecord{};
   g_address_form = AddressFormState{};
-  reset_address_hooks();
+  actions = kStandInAddressActions;
   clear_exit_handlers();
   cursor_stack_clear();
   reset_file_faults();
@@ -117,7 +132,6 @@ void AddressTest::TearDown() {
   set_console(nullptr);
   clear_exit_handlers();
   reset_file_faults();
-  reset_address_hooks();
   ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
@@ -229,7 +243,9 @@ int AddressTest::run(const std::function<void()>& body) {
   });
 }
 
-int AddressTest::run_keeper() { return run([] { address_keeper(); }); }
+int AddressTest::run_keeper() {
+  return run([this] { address_keeper(actions); });
+}
 
 bool AddressTest::paused_with(const std::string& text) const {
   return pause_showing(text) >= 0 || screen_has(text);

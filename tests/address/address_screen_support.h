@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "address/address_actions.h"
 #include "address/address_record.h"
 #include "platform/headless_console.h"
 #include "setup/setup_record.h"
@@ -19,6 +20,11 @@
 namespace kelmor::testing {
 
 using Bytes = std::vector<uint8_t>;
+
+// Stand-ins for the find and the prints: each shows kStandInNotice centred on row 13
+// for two seconds, so that a test sees the keeper hand on to them.
+extern const char kStandInNotice[];
+extern const AddressActions kStandInAddressActions;
 
 // Y and N with their scan codes, as the yes/no prompt reads them.
 constexpr uint16_t kKeyYes = 0x1579, kKeyNo = 0x316E;
@@ -94,6 +100,7 @@ class AddressTest : public ::testing::Test {
   std::string field_on_screen(int k) const;
 
   HeadlessConsole con;
+  AddressActions actions = kStandInAddressActions;  // what F4, F5 and F9 hand on to
   std::vector<Pause> pauses;
   std::string dir_;
   std::string old_cwd_;

@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "calendar/calendar_hooks.h"
+#include "calendar/calendar_actions.h"
+#include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/day_number.h"
 #include "calendar/event_record.h"
 #include "calendar/month_expansion.h"
@@ -79,7 +80,7 @@ class CalendarScreenTest : public ::testing::Test {
     g_month_view = MonthViewState{};
     g_prompt_place = PromptPlace{};
     std::memset(g_event_record.bytes, 0, sizeof g_event_record.bytes);
-    reset_calendar_hooks();
+    actions = testing::kNoCalendarActions;
     cursor_stack_clear();
     clear_exit_handlers();
 
@@ -97,7 +98,7 @@ class CalendarScreenTest : public ::testing::Test {
     message_box_close();
     set_console(nullptr);
     clear_exit_handlers();
-    reset_calendar_hooks();
+    actions = testing::kNoCalendarActions;
     ASSERT_EQ(::chdir(old_cwd_), 0);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -174,7 +175,7 @@ class CalendarScreenTest : public ::testing::Test {
   int run_month_view(Date today) {
     con.set_clock(CalendarDate{dn(today) % 7, today.day, today.month, today.year}, TimeOfDay{10, 0, 0, 0});
     g_storage.relist_flag = 1;
-    return run([] { month_view(); });
+    return run([this] { month_view(actions); });
   }
 
   // The cell of `day` in the month view's grid (row, first column); {-1, -1} if none.
@@ -196,6 +197,7 @@ class CalendarScreenTest : public ::testing::Test {
   }
 
   HeadlessConsole con;
+  CalendarActions actions = testing::kNoCalendarActions;  // what the month view hands on to
   std::string dir_;
   char old_cwd_[4096] = {};
 };

@@ -26,7 +26,7 @@ class DayBrowserTest : public CalendarScreenTest {
   void SetUp() override {
     CalendarScreenTest::SetUp();
     g_reschedule_saves = 0;
-    g_calendar_hooks.save_rescheduled_event = save_rescheduled_for_test;
+    actions.save_rescheduled_event = save_rescheduled_for_test;
   }
 
   // Three events on Wednesday 10 August 1994, with one on another day between them in
@@ -50,7 +50,7 @@ class DayBrowserTest : public CalendarScreenTest {
     run_headless(con, [&] {
       set_console(&rec);
       mouse_init(false);
-      month_view();
+      month_view(actions);
     });
     return rec.sleep_snapshots;
   }
@@ -366,7 +366,7 @@ TEST_F(DayBrowserTest, F6ChangesTheEventUnderItsOwnNameOnTheViewedDay) {
   save(3, kOnce, dn({8, 24, 1994}), dn({8, 24, 1994}), "Before");
   save(7, kSameDayEachWeek, dn({8, 3, 1994}), kDefaultEndDay, "Every Wednesday");
   g_change_log = ChangeLog{};
-  g_calendar_hooks.change_event = change_for_test;
+  actions.change_event = change_for_test;
   con.key(kKeyF2).key(kKeyF8).key(kKeyF6);
   EXPECT_EQ(run_month_view({8, 24, 1994}), kScriptEnded);
   EXPECT_EQ(g_change_log.calls, 1);
@@ -386,7 +386,7 @@ TEST_F(DayBrowserTest, F6ChangesTheEventUnderItsOwnNameOnTheViewedDay) {
 // through while the form is open.
 TEST_F(DayBrowserTest, TheChangeFormStartsOnAClearedScreen) {
   make_three_events();
-  install_event_entry_hooks();
+  actions = kCalendarActions;
   con.key(kKeyF2).key(kKeyF6);
   EXPECT_EQ(browse(), kScriptEnded);  // the script ends inside the form
   EXPECT_NE(row(0).find("* Event on Wed 10 Aug 1994 *"), std::string::npos);
@@ -407,8 +407,8 @@ void name_for_test(int offset, const char* text, int count) {
 TEST_F(DayBrowserTest, F9PrintsTheShownEventIntoItsOwnPrintFile) {
   make_three_events();
   g_print_calls.clear();
-  g_calendar_hooks.print_event = print_for_test;
-  g_calendar_hooks.set_print_file_name = name_for_test;
+  actions.print_event = print_for_test;
+  actions.set_print_file_name = name_for_test;
   con.key(kKeyF2).key(kKeyF8).key(kKeyF9).key(kKeyF8);
   EXPECT_EQ(browse(), kScriptEnded);
   EXPECT_EQ(g_print_calls, (std::vector<std::string>{"name 0 C00007", "name 6 EV", "print 7"}));

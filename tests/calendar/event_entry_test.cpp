@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "calendar/calendar_hooks.h"
+#include "calendar/calendar_actions.h"
+#include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
 #include "calendar/month_expansion.h"
@@ -179,6 +180,7 @@ class EventEntryTest : public ::testing::Test {
   }
 
   HeadlessConsole con;
+  CalendarActions actions = testing::kNoCalendarActions;
   std::string dir_;
   char old_cwd_[4096] = {};
   File lock_;
@@ -626,17 +628,14 @@ TEST_F(EventEntryTest, AFailedWriteEndsTheProgramWithExitCode23) {
   EXPECT_TRUE(live_events().empty());
 }
 
-TEST_F(EventEntryTest, TheMonthViewHooksReachTheEntry) {
-  reset_calendar_hooks();
-  install_event_entry_hooks();
+TEST_F(EventEntryTest, TheMonthViewsActionsReachTheEntry) {
   g_expansion.accounts_exhausted = true;
   g_expansion.next_account = 0;
   int result = -1;
-  ASSERT_EQ(run(con, [&] { result = g_calendar_hooks.add_event(); }), 0);
-  EXPECT_EQ(result, kEventRefused);  // the refusal of add_event, not the hook's default
-  EXPECT_EQ(g_calendar_hooks.change_event, &change_event);
-  EXPECT_EQ(g_calendar_hooks.save_rescheduled_event, &save_rescheduled_event);
-  reset_calendar_hooks();
+  ASSERT_EQ(run(con, [&] { result = kCalendarActions.add_event(); }), 0);
+  EXPECT_EQ(result, kEventRefused);  // the refusal of add_event, not a stand-in's
+  EXPECT_EQ(kCalendarActions.change_event, &change_event);
+  EXPECT_EQ(kCalendarActions.save_rescheduled_event, &save_rescheduled_event);
 }
 
 }  // namespace

@@ -494,13 +494,12 @@ TEST_F(FindScreenTest, TheProgressBarMovesOnlyBeyond300Events) {
   }
 }
 
-TEST_F(FindScreenTest, HookPointsAtTheFind) {
-  install_find_hooks();
+TEST_F(FindScreenTest, TheMonthViewsActionsReachTheFind) {
   save_events({"Pay club dues"});
   uint16_t result = 0;
   con.type("pay").key(kKeyEnter);
   after_events(1).key(kKeyF2);
-  EXPECT_EQ(run([&] { result = g_calendar_hooks.find_in_events(); }), 0);
+  EXPECT_EQ(run([&] { result = kCalendarActions.find_in_events(); }), 0);
   EXPECT_EQ(result, 1);
 }
 
@@ -522,13 +521,13 @@ TEST_F(FindScreenTest, AccessitFromTheMonthViewOpensTheChangeOnTheEventsDate) {
   far.year = 1995;
   far.lines = {"Pay club dues"};
   save(far);
-  install_find_hooks();
-  g_calendar_hooks.change_event = record_change;
+  actions.find_in_events = kCalendarActions.find_in_events;
+  actions.change_event = record_change;
   g_change_calls = 0;
   g_changed_on = 0;
   con.key(kKeyF4).type("pay").key(kKeyEnter);
   after_events(1).key(kKeyF2).key(kKeyEsc);
-  (void)run([] { month_view(); });
+  (void)run([this] { month_view(actions); });
   EXPECT_EQ(g_change_calls, 1);
   EXPECT_EQ(g_changed_on, date_to_day_number(3, 17, 1995));
   EXPECT_EQ(g_month_view.control.month, 3);

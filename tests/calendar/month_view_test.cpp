@@ -187,7 +187,7 @@ TEST_F(MonthViewTest, ASystemDateOutsideTheDayNumbersIsClampedInsteadOfLooping) 
   make_event_file();
   con.set_clock(CalendarDate{0, 29, 2, 2090}, TimeOfDay{});
   g_storage.relist_flag = 1;
-  EXPECT_EQ(run([] { month_view(); }), kScriptEnded);
+  EXPECT_EQ(run([this] { month_view(actions); }), kScriptEnded);
   EXPECT_EQ(shown(), (Date{2, 28, 2066}));  // 2066 is a common year
   EXPECT_EQ(con.text(2, 27, 1, 25), "FEBRUARY            2066 ");
 }
@@ -283,7 +283,7 @@ TEST_F(MonthViewTest, HoldingTheButtonOnAnArrowKeepsSteppingUntilItIsReleased) {
   EXPECT_EQ(run_headless(con, [&] {
               set_console(&rec);
               mouse_init(false);
-              month_view();
+              month_view(actions);
             }),
             kScriptEnded);
   EXPECT_EQ(shown(), (Date{5, 15, 2022}));
@@ -311,7 +311,7 @@ TEST(MonthViewLegend, EachLabelOfRowTwentyFourStandsForItsKeyWithBothBoundsExclu
   EXPECT_EQ(month_view_legend_key(65), 0);
 }
 
-// Print hooks that record what the day print asked for.
+// Print actions that record what the day print asked for.
 struct PrintLog {
   std::vector<std::string> calls;
 };
@@ -334,9 +334,9 @@ class MonthViewPrintTest : public MonthViewTest {
   void SetUp() override {
     MonthViewTest::SetUp();
     g_print_log = PrintLog{};
-    g_calendar_hooks.print_event = log_print_event;
-    g_calendar_hooks.set_print_file_name = log_file_name;
-    g_calendar_hooks.set_print_batch = log_batch;
+    actions.print_event = log_print_event;
+    actions.set_print_file_name = log_file_name;
+    actions.set_print_batch = log_batch;
   }
 };
 
@@ -383,14 +383,14 @@ TEST_F(MonthViewPrintTest, AnEventThatCannotBeReadIsReportedAndTheOthersStillPri
   save(3, kOnce, dn({1, 15, 2022}), dn({1, 15, 2022}), "First");
   save(8, kOnce, dn({1, 15, 2022}), dn({1, 15, 2022}), "Goes away");
   save(9, kSameDayEachWeek, dn({1, 1, 2022}), kDefaultEndDay, "Saturdays");
-  g_calendar_hooks.print_event = print_and_delete_eight;
+  actions.print_event = print_and_delete_eight;
   RecordingConsole rec(con);
   con.key(kKeyF9);
   con.set_clock(CalendarDate{6, 15, 1, 2022}, TimeOfDay{});
   g_storage.relist_flag = 1;
   EXPECT_EQ(run_headless(con, [&] {
               set_console(&rec);
-              month_view();
+              month_view(actions);
             }),
             kScriptEnded);
   EXPECT_EQ(g_print_log.calls,
@@ -523,7 +523,7 @@ int add_for_test() {
 TEST_F(MonthViewTest, F6ReadsTheTemplateWithTheCurrentDateAndShowsTheNewEventAtOnce) {
   make_event_file("TEMPLATE LINE");
   g_add_log = AddLog{};
-  g_calendar_hooks.add_event = add_for_test;
+  actions.add_event = add_for_test;
   con.key(kKeyRight).key(kKeyF6);
   EXPECT_EQ(run_month_view({1, 15, 2022}), kScriptEnded);
   EXPECT_EQ(g_add_log.calls, 1);
@@ -547,14 +547,14 @@ TEST_F(MonthViewTest, F6WithNoAccountNumberLeftRefusesWith1002And1001AndEndsTheV
   make_event_file();
   save(65535, kOnce, dn({1, 3, 2022}), dn({1, 3, 2022}), "The last number");
   g_add_log = AddLog{};
-  g_calendar_hooks.add_event = add_for_test;
+  actions.add_event = add_for_test;
   RecordingConsole rec(con);
   con.key(kKeyF6);
   con.set_clock(CalendarDate{6, 15, 1, 2022}, TimeOfDay{});
   g_storage.relist_flag = 1;
   EXPECT_EQ(run_headless(con, [&] {
               set_console(&rec);
-              month_view();
+              month_view(actions);
             }),
             0);
   EXPECT_EQ(g_add_log.calls, 0);
@@ -573,14 +573,14 @@ TEST_F(MonthViewTest, F6WithoutTheTemplateMemberShows1005AndEndsTheView) {
   save(1, kOnce, dn({1, 3, 2022}), dn({1, 3, 2022}), "No template here");
   g_storage.new_archive = 0;
   g_add_log = AddLog{};
-  g_calendar_hooks.add_event = add_for_test;
+  actions.add_event = add_for_test;
   RecordingConsole rec(con);
   con.key(kKeyF6);
   con.set_clock(CalendarDate{6, 15, 1, 2022}, TimeOfDay{});
   g_storage.relist_flag = 1;
   EXPECT_EQ(run_headless(con, [&] {
               set_console(&rec);
-              month_view();
+              month_view(actions);
             }),
             0);
   EXPECT_EQ(g_add_log.calls, 0);
@@ -617,8 +617,8 @@ int change_for_test() {
 TEST_F(MonthViewTest, F4MovesToTheFoundEventsDateAndChangesItThere) {
   make_event_file();
   g_change_log = ChangeLog{};
-  g_calendar_hooks.find_in_events = found_on_5_march_2023;
-  g_calendar_hooks.change_event = change_for_test;
+  actions.find_in_events = found_on_5_march_2023;
+  actions.change_event = change_for_test;
   con.key(kKeyF4);
   EXPECT_EQ(run_month_view({1, 15, 2022}), kScriptEnded);
   EXPECT_EQ(shown(), (Date{3, 5, 2023}));
@@ -630,7 +630,7 @@ TEST_F(MonthViewTest, F4MovesToTheFoundEventsDateAndChangesItThere) {
   EXPECT_EQ(trimmed(24), "               F1=Help F2=Process F3=Quit F4=Find F6=Add F9=Print");
 
   g_change_log = ChangeLog{};
-  g_calendar_hooks.find_in_events = nothing_found;
+  actions.find_in_events = nothing_found;
   con.key(kKeyF4);
   EXPECT_EQ(run_month_view({1, 15, 2022}), kScriptEnded);
   EXPECT_EQ(shown(), (Date{1, 15, 2022}));

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "calendar/calendar_hooks.h"
+#include "calendar/calendar_actions.h"
+#include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/event_record.h"
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
@@ -96,7 +97,7 @@ class PrintFindFixture : public ::testing::Test {
     g_client_array.count = 0;
     std::memset(g_message_line.text, ' ', kMessageLineWidth);
     g_message_line.text[kMessageLineWidth] = '\0';
-    reset_calendar_hooks();
+    actions = testing::kNoCalendarActions;
     reset_file_faults();
     cursor_stack_clear();
     clear_exit_handlers();
@@ -113,7 +114,7 @@ class PrintFindFixture : public ::testing::Test {
     reset_file_faults();
     TempCleanup();
     clear_exit_handlers();
-    reset_calendar_hooks();
+    actions = testing::kNoCalendarActions;
     ASSERT_EQ(::chdir(old_cwd_), 0);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
@@ -160,6 +161,7 @@ class PrintFindFixture : public ::testing::Test {
   std::string file(const std::string& name) const { return dir_ + "/" + name; }
 
   HeadlessConsole con;
+  CalendarActions actions = testing::kNoCalendarActions;  // what the month view hands on to
   std::string dir_;
   char old_cwd_[4096] = {};
 };

@@ -428,16 +428,15 @@ TEST_F(PrintingTest, AFailingOrMissingPrinterShowsTheMessageOnceAndGoesOn) {
   EXPECT_TRUE(con.script_empty());
 }
 
-TEST_F(PrintingTest, HooksPointAtThePrinting) {
-  install_print_hooks();
-  g_calendar_hooks.set_print_file_name(0, "CFULLDAY", 8);
-  g_calendar_hooks.set_print_batch(1, 1);
+TEST_F(PrintingTest, TheMonthViewsActionsReachThePrinting) {
+  kCalendarActions.set_print_file_name(0, "CFULLDAY", 8);
+  kCalendarActions.set_print_batch(1, 1);
   EXPECT_STREQ(g_print.file_name, "CFULLDAY.PRT");
   EXPECT_EQ(g_print.fixed_name, 1);
   EXPECT_EQ(g_print.reuse_destination, 1);
   g_print.destination = kPrintAppend;
   g_event_record = make_event(kDentist);
-  ASSERT_EQ(run([] { g_calendar_hooks.print_event(); }), 0);
+  ASSERT_EQ(run([] { kCalendarActions.print_event(); }), 0);
   EXPECT_EQ(slurp(file("CFULLDAY.PRT")), dentist_print());
 }
 

@@ -30,7 +30,6 @@ void set_text(char* field, size_t n, const char* text) {
 }
 
 TEST_F(SetupFormTest, FirstRunOpensTheFormAndEscSavesAndCreatesBothArchives) {
-  ASSERT_EQ(g_setup_hooks.setup_form, &setup_form) << "the first run is wired to the form";
   // The form shows its fields empty, then Esc leaves it.
   console_.key(kKeyEsc);
   ASSERT_EQ(run([] {

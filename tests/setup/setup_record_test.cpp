@@ -97,7 +97,7 @@ class SetupRecordTest : public ::testing::Test {
     g_storage = StorageState{};
     g_screen = ScreenInfo{};
     g_message_line = MessageLine{};
-    g_setup_hooks.setup_form = counting_form;
+    first_run_form_ = counting_form;
     g_form_calls.clear();
     clear_exit_handlers();
     reset_file_faults();
@@ -110,11 +110,14 @@ class SetupRecordTest : public ::testing::Test {
 
   // The start-up colours, then the load, as the shell runs them.
   int load() {
-    return run_headless(console_, [] {
+    return run_headless(console_, [this] {
       set_start_colours();
-      load_setup();
+      load_setup(first_run_form_);
     });
   }
+
+  // What a first run opens in place of the setup form.
+  void (*first_run_form_)() = nullptr;
 
   // A valid record with the defaults of a colour display, written to CSETUP.IDB.
   SetupRecord stored_defaults() {
@@ -440,7 +443,7 @@ void form_that_loses_the_file() {
 }
 
 TEST_F(SetupRecordTest, RecordThatCannotBeReadBackStopsWithTwelve) {
-  g_setup_hooks.setup_form = form_that_loses_the_file;
+  first_run_form_ = form_that_loses_the_file;
   EXPECT_EQ(load(), kScriptEnded);
   std::string want = " " + std::string(" Unable to create setup record - Check disk space     ");
   want.resize(80, ' ');

@@ -34,7 +34,6 @@ void SetupScreenTest::SetUp() {
   ASSERT_EQ(chdir(dir_.c_str()), 0);
   g_setup = SetupState{};
   g_setup_form = SetupFormState{};
-  g_setup_hooks.setup_form = setup_form;
   g_display = DisplaySettings{};
   g_storage = StorageState{};
   g_screen = ScreenInfo{};

@@ -24,7 +24,7 @@ namespace {
 
 using MainMenuTest = ShellTest;
 
-int run(HeadlessConsole& c) { return run_headless(c, [] { run_kelmor(); }); }
+int run(HeadlessConsole& c) { return run_headless(c, [] { run_kelmor(g_test_screens); }); }
 
 // Which menu row carries the Reverse colour: 6 to 10, or 0 when none or several do.
 int highlighted_row(const HeadlessConsole& c) {
@@ -105,9 +105,9 @@ TEST_F(MainMenuTest, CursorKeysMoveTheBarWithWrapAround) {
 }
 
 TEST_F(MainMenuTest, EnterStartsTheHighlightedEntry) {
-  g_shell_hooks.month_view = log_month_view;
-  g_shell_hooks.setup_form = log_setup_form;
-  g_shell_hooks.address_keeper = log_address_keeper;
+  g_test_screens.month_view = log_month_view;
+  g_test_screens.setup_form = log_setup_form;
+  g_test_screens.address_keeper = log_address_keeper;
   g_log.clear();
   console_.keys({kKeyEnter, kKeyEnter, kKeyDown, kKeyPadEnter, kKeyDown, kKeyDown, kKeyEnter});
   EXPECT_EQ(run(console_), kScriptEnded);
@@ -135,9 +135,9 @@ TEST_F(MainMenuTest, ClickOnAnEntryChoosesIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
-    g_shell_hooks.month_view = log_month_view;
-    g_shell_hooks.setup_form = log_setup_form;
-    g_shell_hooks.address_keeper = log_address_keeper;
+    g_test_screens.month_view = log_month_view;
+    g_test_screens.setup_form = log_setup_form;
+    g_test_screens.address_keeper = log_address_keeper;
     g_log.clear();
     g_setup = SetupState{};
     clear_exit_handlers();
@@ -199,7 +199,7 @@ void month_view_that_fails() {
 
 TEST_F(MainMenuTest, FatalStopEndsWithCodeOneAfterTheHandlersRanNewestFirst) {
   g_handler_log.clear();
-  g_shell_hooks.month_view = month_view_that_fails;
+  g_test_screens.month_view = month_view_that_fails;
   console_.keys({kKeyEnter, kKeyEnter});
   EXPECT_EQ(run(console_), 1);
   ASSERT_EQ(g_handler_log.size(), 2u);
@@ -220,7 +220,7 @@ void setup_form_that_renames_the_company() {
 }
 
 TEST_F(MainMenuTest, SetupEntryLoadsTheSetupAgain) {
-  g_shell_hooks.setup_form = setup_form_that_renames_the_company;
+  g_test_screens.setup_form = setup_form_that_renames_the_company;
   console_.keys({kKeyEnter, kKeyDown, kKeyEnter});
   g_storage.relist_flag = 0;
   EXPECT_EQ(run(console_), kScriptEnded);

@@ -111,7 +111,6 @@ void script_addresses(HeadlessConsole& c) {
 }
 
 TEST_F(SessionFilesTest, EverySavedFileIsByteForByteTheKeptOne) {
-  wire_program_screens();
   script_setup_and_calendar(console_);
   script_addresses(console_);
   const int code = run_headless(console_, [] { run_kelmor(); });

@@ -86,7 +86,7 @@ TEST_F(ShellBoxesTest, AboutBoxHidesTheCursorWhileShown) {
 
 // What the calendar and the address keeper do when a listing finds the array full.
 void list_into_a_full_array() {
-  start_up();
+  start_up(g_test_screens.first_run_setup_form);
   message_box_stop(0x70, kClientArrayFullText, kClientArrayFullExitCode);
 }
 

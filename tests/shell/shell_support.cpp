@@ -17,6 +17,12 @@
 
 namespace kelmor {
 
+namespace {
+void return_at_once() {}
+}  // namespace
+
+ShellScreens g_test_screens;
+
 void ShellTest::SetUp() {
   char tmpl[] = "/tmp/kelmor-shell-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
@@ -31,7 +37,7 @@ void ShellTest::SetUp() {
   g_screen = ScreenInfo{};
   g_message_line = MessageLine{};
   g_mouse = MouseState{};
-  reset_shell_hooks();
+  g_test_screens = ShellScreens{return_at_once, return_at_once, return_at_once, return_at_once};
   clear_exit_handlers();
   cursor_stack_clear();
   reset_file_faults();

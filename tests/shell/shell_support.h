@@ -7,8 +7,14 @@
 #include <string>
 
 #include "platform/headless_console.h"
+#include "shell/shell.h"
 
 namespace kelmor {
+
+// The screens a shell test's program starts: stand-ins that return at once, the first
+// run's setup form included, so that the menu and the start-up can be tested on their
+// own. ShellTest puts them back before every test; a test may swap in its own.
+extern ShellScreens g_test_screens;
 
 class ShellTest : public ::testing::Test {
  protected:

@@ -31,7 +31,7 @@ void set_text(char* field, size_t n, const char* text) {
   std::memcpy(field, text, std::strlen(text));
 }
 
-int run(HeadlessConsole& c) { return run_headless(c, [] { run_kelmor(); }); }
+int run(HeadlessConsole& c) { return run_headless(c, [] { run_kelmor(g_test_screens); }); }
 
 TEST_F(StartUpTest, TitleScreenInAnEmptyFolder) {
   EXPECT_EQ(run(console_), kScriptEnded) << "waits for a key on the title screen";

@@ -1,14 +1,13 @@
-// The calls the month view and the day browser make into the event entry, the find and
-// the printing, which live in their own files and may not be built yet. Each is a
-// function pointer with a default that does nothing, so the screens always run; a test
-// or the code that implements a call points the hook at it.
+// What the month view and the day browser hand on to the event entry, the find and the
+// printing. The screens take the real ones unless a screen test passes stand-ins, so
+// that a month view can be tested without running every form behind it.
 #pragma once
 
 #include <cstdint>
 
 namespace kelmor {
 
-struct CalendarHooks {
+struct CalendarActions {
   // The event entry form on the shared event record (template or read event, date set).
   // Results as save_event: 0 saved or menu cancelled, non-zero when a dialog cancelled.
   int (*add_event)();
@@ -27,9 +26,7 @@ struct CalendarHooks {
   void (*set_print_batch)(uint16_t fixed_name, uint16_t reuse_destination);
 };
 
-extern CalendarHooks g_calendar_hooks;
-
-// Puts every hook back to its default.
-void reset_calendar_hooks();
+// The real ones.
+extern const CalendarActions kCalendarActions;
 
 }  // namespace kelmor
