@@ -1,4 +1,5 @@
-# Thin wrapper over CMake; see README.md.
+# Thin wrapper over CMake; see README.md. Every target first has tools/install-deps
+# install what it needs and is missing (it says what and why).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
@@ -13,11 +14,13 @@ all: build
 
 # Everything, the tests too when GoogleTest is there.
 build:
+	tools/install-deps run
 	$(configure)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # Only kelmor and kelmor-arc, so that a first start never waits for the tests.
 programs:
+	tools/install-deps run
 	$(configure)
 	cmake --build $(BUILD) -j $(JOBS) --target kelmor kelmor-arc
 
@@ -26,16 +29,19 @@ run: programs
 	cd data && $(abspath $(BUILD))/kelmor
 
 test:
+	tools/install-deps test
 	$(configure)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 asan:
+	tools/install-deps test
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKELMOR_WERROR=ON -DKELMOR_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 bench:
+	tools/install-deps bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKELMOR_BENCH=ON >/dev/null
 	cmake --build build-bench -j $(JOBS) --target kelmor_bench
 	./build-bench/kelmor_bench
