@@ -148,17 +148,24 @@ void TerminalConsole::update_size() {
   too_small_ = rows_ < kScreenRows || cols_ < kScreenCols;
 }
 
+// Reads no more than the key queue can take: the rest of a paste waits in the kernel's
+// buffer (holding the sender back when that fills) until the program has taken keys.
 void TerminalConsole::read_input() {
   if (!active_ || hung_up_) return;
-  char buf[512];
-  for (;;) {
-    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+  char buf[KeyDecoder::kMaxEvents];
+  for (size_t room; (room = decoder_.room()) > 0;) {
+    const size_t want = room < sizeof buf ? room : sizeof buf;
+    ssize_t n = ::read(in_fd_, buf, want);
     if (n > 0) {
+      // A sequence cut at the last read goes on in these bytes, however long ago that was.
+      if (unread_input_) decoder_.hold(now_ms());
       decoder_.feed(buf, static_cast<size_t>(n), now_ms());
-      if (static_cast<size_t>(n) == sizeof buf) continue;
+      unread_input_ = static_cast<size_t>(n) == want;  // then more may be waiting
+      if (unread_input_) continue;
       break;
     }
     if (n < 0 && errno == EINTR) continue;
+    unread_input_ = false;
     if (n < 0 && errno == EIO) {
       // The terminal is gone without a SIGHUP reaching us: end as a hang-up would.
       mark_hung_up();
@@ -169,17 +176,20 @@ void TerminalConsole::read_input() {
     }
     break;
   }
-  decoder_.poll(now_ms());
+  if (!unread_input_) decoder_.poll(now_ms());
 }
 
 void TerminalConsole::wait_input(int timeout_ms) {
   if (!active_) return;
   flush();
-  int settle = decoder_.ms_until_settled(now_ms());
+  // Held bytes whose rest is still unread are not settled by waiting.
+  int settle = unread_input_ ? -1 : decoder_.ms_until_settled(now_ms());
   if (settle >= 0 && (timeout_ms < 0 || settle < timeout_ms)) timeout_ms = settle;
+  // With the key queue full, waiting input is no reason to wake: it is not read yet.
+  const bool watch_input = !hung_up_ && decoder_.room() > 0;
   pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-  int n = hung_up_ ? 1 : 2;
-  pollfd* first = hung_up_ ? &fds[1] : &fds[0];
+  int n = watch_input ? 2 : 1;
+  pollfd* first = watch_input ? &fds[0] : &fds[1];
   int rc = ::poll(first, static_cast<nfds_t>(n), timeout_ms);
   if (rc > 0) {
     if (fds[1].revents & POLLIN) drain_signal_wake();

@@ -81,6 +81,7 @@ class TerminalConsole final : public Console {
   int rows_ = kScreenRows, cols_ = kScreenCols;
   bool too_small_ = false, notice_shown_ = false;
   bool hung_up_ = false, output_failed_ = false, exiting_ = false;
+  bool unread_input_ = false;  // the last read filled what was asked: more may wait
   uint64_t last_flush_ms_ = 0;
   std::string out_;
 };

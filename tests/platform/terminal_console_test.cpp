@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/exit.h"
 
@@ -121,6 +123,95 @@ TEST(TerminalConsole, ClicksReachTheMouseHandlerInPixels) {
   int status = finish(c);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+// A paste far past the key queue, consumed by a program that stops to work now and
+// then, must arrive whole and in order: the backend reads no more than the queue can
+// take and leaves the rest waiting in the kernel, and a key sequence cut by that
+// limit waits for its end however long the program works.
+constexpr size_t kPasteBytes = 10000;
+int g_report_fd = -1;  // where the child sends the keys it got, one character each
+
+// Up (\e[A) reads as '^', every other key as its character.
+std::string paste(bool with_cursor_keys) {
+  std::string s;
+  uint32_t x = 20260101;
+  while (s.size() < kPasteBytes) {
+    x = x * 1103515245u + 12345u;
+    if (with_cursor_keys && (x >> 16) % 5 == 0 && s.size() + 3 <= kPasteBytes) {
+      s += "\x1b[A";
+    } else {
+      char c = static_cast<char>(' ' + (x >> 16) % 95);
+      s += c == '^' ? '~' : c;
+    }
+  }
+  return s;
+}
+
+std::string as_keys(std::string bytes) {
+  for (size_t at; (at = bytes.find("\x1b[A")) != std::string::npos;) bytes.replace(at, 3, "^");
+  return bytes;
+}
+
+TEST(TerminalConsole, PasteFarPastTheKeyQueueArrivesWholeAndInOrder) {
+  for (bool with_cursor_keys : {false, true}) {
+    SCOPED_TRACE(with_cursor_keys ? "text with cursor keys" : "plain text");
+    const std::string bytes = paste(with_cursor_keys);
+    const std::string want = as_keys(bytes);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    g_report_fd = report[1];
+    static size_t s_want_size;
+    s_want_size = want.size();
+    Child c = start([] {
+      console().cells()[0].ch = 'P';
+      std::string got;
+      const uint64_t deadline = console().monotonic_hundredths() + 500;
+      while (got.size() < s_want_size && console().monotonic_hundredths() < deadline) {
+        if (console().key_peek() == 0) {
+          console().idle(5);
+          continue;
+        }
+        uint16_t key = console().key_get();
+        got += key == 0x4800 ? '^' : static_cast<char>(key & 0xFF);
+        if (got.size() % 1000 == 0) {
+          // Busy for longer than the Esc timeout, reading nothing meanwhile.
+          const uint64_t until = console().monotonic_hundredths() + 5;
+          while (console().monotonic_hundredths() < until) {
+          }
+        }
+      }
+      for (size_t done = 0; done < got.size();) {
+        ssize_t w = write(g_report_fd, got.data() + done, got.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+      }
+      throw ExitRequest{0};
+    });
+    close(report[1]);
+    ASSERT_TRUE(read_until(c, "P")) << c.output;
+    std::thread writer([&] {
+      // One write, as a terminal hands over a paste; the kernel takes it as it has room.
+      for (size_t done = 0; done < bytes.size();) {
+        ssize_t w = write(c.master, bytes.data() + done, bytes.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+      }
+    });
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    close(report[0]);
+    int status = finish(c);
+    writer.join();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(got.size(), want.size());
+    const size_t n = std::min(got.size(), want.size());
+    const size_t first = static_cast<size_t>(std::mismatch(got.begin(), got.begin() + n, want.begin()).first -
+                                             got.begin());
+    EXPECT_EQ(first, n) << "first difference at key " << first;
+  }
 }
 
 TEST(TerminalConsole, SigtermRunsTheExitHandlersThenRestores) {
