@@ -91,13 +91,10 @@ void TerminalConsole::enter_raw_mode() {
 void TerminalConsole::restore() {
   if (!active_) return;
   active_ = false;
-  if (!hung_up_ && !output_failed_) {
-    out_ = restore_sequence(profile_);
-    write_out();
-    ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
-  } else {
-    ::tcsetattr(in_fd_, TCSANOW, &saved_);
-  }
+  // Even after a hang-up: a `kill -HUP` leaves the terminal there, and one really gone
+  // fails the write at once. Only waiting for the output to drain is left out then.
+  if (!output_failed_) send(restore_sequence(profile_));
+  ::tcsetattr(in_fd_, hung_up_ || output_failed_ ? TCSANOW : TCSADRAIN, &saved_);
   remove_terminal_signals();
   if (owns_fd_) ::close(in_fd_);
   in_fd_ = out_fd_ = -1;
@@ -106,7 +103,6 @@ void TerminalConsole::restore() {
 
 void TerminalConsole::mark_hung_up() {
   hung_up_ = true;
-  disable_signal_output();
   set_terminal_hung_up(true);
 }
 
@@ -343,13 +339,15 @@ void TerminalConsole::show_too_small_notice() {
 }
 
 void TerminalConsole::write_out() {
-  if (hung_up_ || output_failed_ || out_fd_ < 0) {
-    out_.clear();
-    return;
-  }
+  if (!hung_up_) send(out_);
+  out_.clear();
+}
+
+void TerminalConsole::send(const std::string& bytes) {
+  if (output_failed_ || out_fd_ < 0) return;
   size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t w = ::write(out_fd_, out_.data() + done, out_.size() - done);
+  while (done < bytes.size()) {
+    ssize_t w = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (w > 0) {
       done += static_cast<size_t>(w);
       continue;
@@ -362,7 +360,6 @@ void TerminalConsole::write_out() {
     output_failed_ = true;  // the terminal no longer takes output; stop sending
     break;
   }
-  out_.clear();
 }
 
 int run_on_terminal(const std::function<void()>& body) {

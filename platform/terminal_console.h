@@ -63,7 +63,8 @@ class TerminalConsole final : public Console {
   void read_input();
   void wait_input(int timeout_ms);
   void deliver_mouse(const InputEvent& e);
-  void write_out();
+  void write_out();  // sends out_ and empties it; nothing after a hang-up
+  void send(const std::string& bytes);
   void show_too_small_notice();
   void mark_hung_up();
 

@@ -45,7 +45,7 @@ Child start(void (*body)(), int rows = 25, int cols = 80) {
     tcgetattr(0, &before);
     int code = run_on_terminal(body);
     termios after{};
-    tcgetattr(0, &after);
+    if (tcgetattr(0, &after) != 0) _exit(code);  // the tty is gone: nothing to compare
     bool same = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
                 before.c_lflag == after.c_lflag && before.c_cflag == after.c_cflag &&
                 std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
@@ -233,6 +233,68 @@ TEST(TerminalConsole, SigtermRunsTheExitHandlersThenRestores) {
   ASSERT_NE(drawn, std::string::npos) << "the handler's drawing was shown";
   EXPECT_GT(c.output.find(kRestore), drawn);
   EXPECT_NE(c.output.find(kRestore), std::string::npos);
+}
+
+// A `kill -HUP` leaves the terminal there: it must not stay on the alternate screen with
+// the mouse, the keypad mode and the hidden cursor, whether the exit handlers end well
+// or crash. (A terminal really gone fails the write instead.)
+TEST(TerminalConsole, HangUpDrawsNothingMoreButStillSendsTheRestore) {
+  struct Case {
+    const char* what;
+    void (*handler)();
+    int code, signal;  // the exit code, or the signal the child dies of
+  };
+  const Case cases[] = {
+      {"handlers that end",
+       [] {
+         console().cells()[1].ch = 'W';  // skipped on the way to the terminal
+         console().flush();
+       },
+       128 + SIGHUP, 0},
+      {"a handler that crashes", [] { std::abort(); }, 0, SIGABRT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    static void (*s_handler)();
+    s_handler = k.handler;
+    Child c = start([] {
+      add_exit_handler(s_handler);
+      console().cells()[0].ch = 'H';
+      for (;;) console().key_get();
+    });
+    ASSERT_TRUE(read_until(c, "H")) << c.output;
+    const size_t drawn = c.output.size();
+    kill(c.pid, SIGHUP);
+    int status = finish(c);
+    if (k.signal) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), k.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), k.code) << "99 means the termios was not restored";
+    }
+    const std::string after = c.output.substr(drawn);
+    EXPECT_NE(after.find(kRestore), std::string::npos) << "the restore sequence";
+    EXPECT_EQ(after.find('W'), std::string::npos) << "nothing is drawn after a hang-up";
+  }
+}
+
+TEST(TerminalConsole, TerminalReallyGoneEndsAtOnceDespiteTheRestore) {
+  Child c = start([] {
+    console().cells()[0].ch = 'G';
+    for (;;) console().key_get();
+  });
+  ASSERT_TRUE(read_until(c, "G")) << c.output;
+  close(c.master);  // the kernel hangs the tty up and sends SIGHUP
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(c.pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+  if (waitpid(c.pid, &status, WNOHANG) == 0) {
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, &status, 0);
+    FAIL() << "still running 5 s after the hang-up";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by itself, not by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
 }
 
 TEST(TerminalConsole, CrashRestoresThenDiesOfTheSignal) {
