@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/exit_signals.h"
+
 namespace kelmor {
 namespace {
 std::vector<ExitHandler> g_handlers;
@@ -11,12 +13,16 @@ std::string g_stop_texts;
 bool g_hung_up = false;
 }  // namespace
 
+// The list is changed and run with the exit signals held: a signal handler that runs
+// it (exit_signals.h) must never find it half changed, nor half run.
 void add_exit_handler(ExitHandler handler) {
+  ExitSignalsHeld held;
   if (std::find(g_handlers.begin(), g_handlers.end(), handler) == g_handlers.end())
     g_handlers.push_back(handler);
 }
 
 void run_exit_handlers() {
+  ExitSignalsHeld held;
   while (!g_handlers.empty()) {
     ExitHandler h = g_handlers.back();
     g_handlers.pop_back();
@@ -28,7 +34,10 @@ void run_exit_handlers() {
   }
 }
 
-void clear_exit_handlers() { g_handlers.clear(); }
+void clear_exit_handlers() {
+  ExitSignalsHeld held;
+  g_handlers.clear();
+}
 int exit_handler_count() { return static_cast<int>(g_handlers.size()); }
 
 void program_exit(int code) { throw ExitRequest{code}; }

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/exit_signals.h"
+
 namespace kelmor {
 
 FileFaults g_file_faults;
@@ -207,6 +209,9 @@ int file_create_temp(const char* near_path, std::string& name, File& f) {
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   std::string pattern = folder + "kelmor-XXXXXX.tmp";
+  // An exit signal waits until the file has its name, so that the exit handlers
+  // (exit_signals.h) find and remove it.
+  ExitSignalsHeld held;
   // mkostemps creates the file with mode 0600, exclusively.
   int fd;
   do {

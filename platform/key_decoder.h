@@ -38,6 +38,17 @@ class KeyDecoder {
   void poll(uint64_t now_ms);
   // Milliseconds until poll() would settle the held bytes; -1 when none are held.
   int ms_until_settled(uint64_t now_ms) const;
+  // More bytes are waiting unread (the reader stopped at room()): the held bytes are
+  // not the end of a burst, so their timeout starts again at `now_ms`.
+  void hold(uint64_t now_ms) {
+    if (!held_.empty()) last_byte_ms_ = now_ms;
+  }
+  // How many bytes may be fed without an event being dropped. Every event takes at
+  // least one byte, held bytes included, so this is the queue's room less what is held.
+  size_t room() const {
+    size_t used = events_.size() + held_.size();
+    return used < kMaxEvents ? kMaxEvents - used : 0;
+  }
 
   bool empty() const { return events_.empty(); }
   size_t size() const { return events_.size(); }
@@ -45,7 +56,8 @@ class KeyDecoder {
   void pop() { events_.pop_front(); }
   void clear_events() { events_.clear(); }
 
-  // Like a PC's keyboard buffer the queue is bounded; events past it are dropped.
+  // Like a PC's keyboard buffer the queue is bounded; events past it are dropped, so a
+  // reader that must lose nothing feeds no more than room() at a time.
   static constexpr size_t kMaxEvents = 256;
 
  private:

@@ -91,13 +91,10 @@ void TerminalConsole::enter_raw_mode() {
 void TerminalConsole::restore() {
   if (!active_) return;
   active_ = false;
-  if (!hung_up_ && !output_failed_) {
-    out_ = restore_sequence(profile_);
-    write_out();
-    ::tcsetattr(in_fd_, TCSADRAIN, &saved_);
-  } else {
-    ::tcsetattr(in_fd_, TCSANOW, &saved_);
-  }
+  // Even after a hang-up: a `kill -HUP` leaves the terminal there, and one really gone
+  // fails the write at once. Only waiting for the output to drain is left out then.
+  if (!output_failed_) send(restore_sequence(profile_));
+  ::tcsetattr(in_fd_, hung_up_ || output_failed_ ? TCSANOW : TCSADRAIN, &saved_);
   remove_terminal_signals();
   if (owns_fd_) ::close(in_fd_);
   in_fd_ = out_fd_ = -1;
@@ -106,7 +103,6 @@ void TerminalConsole::restore() {
 
 void TerminalConsole::mark_hung_up() {
   hung_up_ = true;
-  disable_signal_output();
   set_terminal_hung_up(true);
 }
 
@@ -148,17 +144,24 @@ void TerminalConsole::update_size() {
   too_small_ = rows_ < kScreenRows || cols_ < kScreenCols;
 }
 
+// Reads no more than the key queue can take: the rest of a paste waits in the kernel's
+// buffer (holding the sender back when that fills) until the program has taken keys.
 void TerminalConsole::read_input() {
   if (!active_ || hung_up_) return;
-  char buf[512];
-  for (;;) {
-    ssize_t n = ::read(in_fd_, buf, sizeof buf);
+  char buf[KeyDecoder::kMaxEvents];
+  for (size_t room; (room = decoder_.room()) > 0;) {
+    const size_t want = room < sizeof buf ? room : sizeof buf;
+    ssize_t n = ::read(in_fd_, buf, want);
     if (n > 0) {
+      // A sequence cut at the last read goes on in these bytes, however long ago that was.
+      if (unread_input_) decoder_.hold(now_ms());
       decoder_.feed(buf, static_cast<size_t>(n), now_ms());
-      if (static_cast<size_t>(n) == sizeof buf) continue;
+      unread_input_ = static_cast<size_t>(n) == want;  // then more may be waiting
+      if (unread_input_) continue;
       break;
     }
     if (n < 0 && errno == EINTR) continue;
+    unread_input_ = false;
     if (n < 0 && errno == EIO) {
       // The terminal is gone without a SIGHUP reaching us: end as a hang-up would.
       mark_hung_up();
@@ -169,17 +172,20 @@ void TerminalConsole::read_input() {
     }
     break;
   }
-  decoder_.poll(now_ms());
+  if (!unread_input_) decoder_.poll(now_ms());
 }
 
 void TerminalConsole::wait_input(int timeout_ms) {
   if (!active_) return;
   flush();
-  int settle = decoder_.ms_until_settled(now_ms());
+  // Held bytes whose rest is still unread are not settled by waiting.
+  int settle = unread_input_ ? -1 : decoder_.ms_until_settled(now_ms());
   if (settle >= 0 && (timeout_ms < 0 || settle < timeout_ms)) timeout_ms = settle;
+  // With the key queue full, waiting input is no reason to wake: it is not read yet.
+  const bool watch_input = !hung_up_ && decoder_.room() > 0;
   pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_wake_fd(), POLLIN, 0}};
-  int n = hung_up_ ? 1 : 2;
-  pollfd* first = hung_up_ ? &fds[1] : &fds[0];
+  int n = watch_input ? 2 : 1;
+  pollfd* first = watch_input ? &fds[0] : &fds[1];
   int rc = ::poll(first, static_cast<nfds_t>(n), timeout_ms);
   if (rc > 0) {
     if (fds[1].revents & POLLIN) drain_signal_wake();
@@ -333,13 +339,15 @@ void TerminalConsole::show_too_small_notice() {
 }
 
 void TerminalConsole::write_out() {
-  if (hung_up_ || output_failed_ || out_fd_ < 0) {
-    out_.clear();
-    return;
-  }
+  if (!hung_up_) send(out_);
+  out_.clear();
+}
+
+void TerminalConsole::send(const std::string& bytes) {
+  if (output_failed_ || out_fd_ < 0) return;
   size_t done = 0;
-  while (done < out_.size()) {
-    ssize_t w = ::write(out_fd_, out_.data() + done, out_.size() - done);
+  while (done < bytes.size()) {
+    ssize_t w = ::write(out_fd_, bytes.data() + done, bytes.size() - done);
     if (w > 0) {
       done += static_cast<size_t>(w);
       continue;
@@ -352,7 +360,6 @@ void TerminalConsole::write_out() {
     output_failed_ = true;  // the terminal no longer takes output; stop sending
     break;
   }
-  out_.clear();
 }
 
 int run_on_terminal(const std::function<void()>& body) {

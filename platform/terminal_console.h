@@ -63,7 +63,8 @@ class TerminalConsole final : public Console {
   void read_input();
   void wait_input(int timeout_ms);
   void deliver_mouse(const InputEvent& e);
-  void write_out();
+  void write_out();  // sends out_ and empties it; nothing after a hang-up
+  void send(const std::string& bytes);
   void show_too_small_notice();
   void mark_hung_up();
 
@@ -81,6 +82,7 @@ class TerminalConsole final : public Console {
   int rows_ = kScreenRows, cols_ = kScreenCols;
   bool too_small_ = false, notice_shown_ = false;
   bool hung_up_ = false, output_failed_ = false, exiting_ = false;
+  bool unread_input_ = false;  // the last read filled what was asked: more may wait
   uint64_t last_flush_ms_ = 0;
   std::string out_;
 };

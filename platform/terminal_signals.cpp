@@ -14,7 +14,6 @@ namespace {
 volatile sig_atomic_t g_exit_signal = 0;
 volatile sig_atomic_t g_resize = 0;
 volatile sig_atomic_t g_continued = 0;
-volatile sig_atomic_t g_output_ok = 1;
 
 int g_wake[2] = {-1, -1};
 int g_in_fd = -1, g_out_fd = -1;
@@ -41,7 +40,8 @@ void wake() {
 
 void restore_now() {
   int saved = errno;
-  if (g_out_fd >= 0 && g_output_ok) {
+  // Also after a hang-up: a terminal really gone just fails the write.
+  if (g_out_fd >= 0) {
     size_t done = 0;
     while (done < g_restore_len) {
       ssize_t w = ::write(g_out_fd, g_restore + done, g_restore_len - done);
@@ -55,7 +55,6 @@ void restore_now() {
 }
 
 void on_exit_signal(int sig) {
-  if (sig == SIGHUP) g_output_ok = 0;
   if (g_exit_signal == 0) g_exit_signal = sig;
   wake();
 }
@@ -109,7 +108,6 @@ bool install_terminal_signals(int in_fd, int out_fd, const termios& saved, const
   g_exit_signal = 0;
   g_resize = 0;
   g_continued = 0;
-  g_output_ok = 1;
 
   int i = 0;
   // No SA_RESTART: a signal must interrupt the input wait at once.
@@ -166,7 +164,5 @@ bool take_continue_signal() {
   g_continued = 0;
   return r;
 }
-
-void disable_signal_output() { g_output_ok = 0; }
 
 }  // namespace kelmor

@@ -26,7 +26,5 @@ void drain_signal_wake();
 int take_exit_signal();
 bool take_resize_signal();
 bool take_continue_signal();
-// After a hang-up the crash path must not write to the tty either.
-void disable_signal_output();
 
 }  // namespace kelmor

@@ -87,6 +87,8 @@ void draw_list(ScrollList& list, const DirectoryListing& listing) {
 void show_help() {
   static SetupHelp help;
   static HelpPage page = build_help(help, kHelp, sizeof kHelp / sizeof kHelp[0], false);
+  // The directory's legend is longer than the help's: clear it, or its ends stay beside.
+  blank_rows(kLegendRow, kLegendRow);
   show_setup_help(page, 18, 0, 23, 78, "  Selecting              Function", 18);
 }
 

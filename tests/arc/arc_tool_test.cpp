@@ -1,10 +1,15 @@
 // kelmor-arc as a user runs it: output, errors on stderr and exit statuses.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "tests/storage/archive_fixture.h"
 
@@ -126,6 +131,62 @@ TEST_F(ArcToolTest, CheckNamesTheDamageAndWhere) {
   EXPECT_EQ(add.status, 0);
   EXPECT_NE(add.err.find("CEVENT01.BAD"), std::string::npos);
   EXPECT_EQ(test::read_file(folder.file("CEVENT01.BAD")), Bytes(9, 'z'));
+}
+
+// SIGTERM, SIGHUP and SIGINT while an add runs: the exit handlers run, so the temporary
+// file goes and a half-appended member is cut off again, and the tool ends with 128 +
+// the signal. Each kill comes at a random moment after the temporary file appears.
+TEST_F(ArcToolTest, ExitSignalsDuringAnAddLeaveNoTemporaryFileAndASoundArchive) {
+  Bytes big(128 * 1024);
+  std::mt19937 random(20260102);
+  for (uint8_t& b : big) b = static_cast<uint8_t>(random());  // does not compress
+  test::write_file(folder.file("big"), big);
+  body("one", "a first event");
+  for (int id = 1; id <= 20; ++id) ASSERT_EQ(run("add CEVENT01.CDB C" + std::to_string(10000 + id) + " one").status, 0);
+  ASSERT_EQ(run("add CEVENT01.CDB C00001 big").status, 0);
+
+  auto temp_files = [&] {
+    std::string found;
+    for (const std::string& name : folder.names())
+      if (name.rfind("kelmor-", 0) == 0) found += name + " ";
+    return found;
+  };
+  const std::string bin = tool();
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+    int hits = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      SCOPED_TRACE("signal " + std::to_string(sig) + ", attempt " + std::to_string(attempt));
+      const std::string member = "C0000" + std::to_string(1 + attempt % 3);
+      pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::chdir(folder.path.c_str()) != 0) ::_exit(98);
+        for (int s : {SIGTERM, SIGHUP, SIGINT}) ::signal(s, SIG_DFL);  // whatever ran the test
+        ::execl(bin.c_str(), bin.c_str(), "add", "CEVENT01.CDB", member.c_str(), "big", nullptr);
+        ::_exit(97);
+      }
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      bool ended = false;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (temp_files().empty() && std::chrono::steady_clock::now() < deadline)
+        if ((ended = ::waitpid(pid, &status, WNOHANG) == pid)) break;
+      if (!ended) {
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 4000));
+        ::kill(pid, sig);
+        ::waitpid(pid, &status, 0);
+      }
+      ASSERT_TRUE(WIFEXITED(status)) << "died of signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0)
+                                     << "; left behind: " << temp_files();
+      // 0: the add was done before the signal came.
+      EXPECT_TRUE(WEXITSTATUS(status) == 128 + sig || WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+      hits += WEXITSTATUS(status) == 128 + sig ? 1 : 0;
+      ASSERT_EQ(temp_files(), "");
+      ToolRun check = run("check CEVENT01.CDB");
+      ASSERT_EQ(check.status, 0) << check.out << check.err;
+    }
+    std::printf("signal %d: %d of 20 adds stopped by it\n", sig, hits);
+    EXPECT_GT(hits, 0) << "no signal came while an add was running";
+  }
 }
 
 }  // namespace

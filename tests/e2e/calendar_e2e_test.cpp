@@ -219,11 +219,7 @@ TEST_F(CalendarEndToEnd, WeeklyEventLightsItsDaysAndItsChangeSurvivesANewStart) 
 
   {
     Tmux t(folder_);
-    ASSERT_TRUE(t.start(command()));
-    pass_first_setup(t);
-    ASSERT_TRUE(t.wait_for_text("...Touch a key...")) << t.screen();
-    t.keys("Enter");
-    ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
+    ASSERT_NO_FATAL_FAILURE(first_start_to_main_menu(t, command()));
     t.keys("Enter");  // Calendar, where the bar starts
     ASSERT_TRUE(t.wait_for_text(kMonthLegend)) << t.screen();
     expect_month_view(t, d.month, d.year, {}, d.day, 0);
@@ -358,6 +354,58 @@ TEST_F(CalendarEndToEnd, BlankEventFileNameEndsInCantOpenAndMakesNoFile) {
   // "pid" and "exit" are the harness's own.
   EXPECT_EQ(folder_names(folder_), (std::vector<std::string>{"CADDRESS.ADB", "CSETUP.IDB", "exit", "pid"}));
   expect_terminal_given_back(t);
+}
+
+// A paste of 709 bytes, far past the 256-key queue: ten 70-character lines separated
+// by Tab, into the description lines of a new event, each whole on its line and in the
+// saved member.
+TEST_F(CalendarEndToEnd, PasteOfTenTabSeparatedLinesFillsTenDescriptionLinesExactly) {
+  ASSERT_FALSE(arc_bin_.empty()) << "no kelmor-arc: KELMOR_ARC_BIN is not set and none lies beside KELMOR_BIN";
+  std::vector<std::string> lines;
+  std::string pasted;
+  for (int n = 1; n <= 10; ++n) {
+    std::string line = "Line " + std::to_string(n) + ":";
+    for (int i = 0; line.size() < 70; ++i) line += static_cast<char>(i % 9 == 8 ? ' ' : 'a' + (n * 7 + i) % 26);
+    line.back() = '.';
+    lines.push_back(line);
+    pasted += (n > 1 ? "\t" : "") + line;
+  }
+  ASSERT_EQ(pasted.size(), 709u);
+
+  Tmux t(folder_);
+  ASSERT_NO_FATAL_FAILURE(first_start_to_main_menu(t, command()));
+  t.keys("Enter");  // Calendar
+  ASSERT_TRUE(t.wait_for_text(kMonthLegend)) << t.screen();
+  t.keys("F6");
+  ASSERT_TRUE(t.wait_for_text("* Event on ")) << t.screen();
+  t.keys("Tab");
+  t.keys("Tab");  // from the time field to the first description line
+  t.paste(pasted);
+  // Line n of the form is row 1 + n, from column 1, 77 wide.
+  auto shown = [&](int n) { return t.styled_screen().text(1 + n, 1, 77); };
+  t.wait_for([&] { return shown(10) == lines[9] + "       "; });
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(shown(n), lines[n - 1] + "       ") << "line " << n << "\n" << t.screen();
+  EXPECT_EQ(shown(11), std::string(77, ' ')) << "nothing ran on into line 11";
+
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_for_text("Same Day each week   ")) << "the Frequency menu\n" << t.screen();
+  t.literal("o");  // Once: saved at once
+  ASSERT_TRUE(t.wait_for([&] {
+    std::string s = t.screen();
+    return s.find(kMonthLegend) != std::string::npos && s.find("* Event on") == std::string::npos;
+  })) << t.screen();
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(ended(t)) << t.screen();
+  EXPECT_EQ(exit_line(), "EXIT=0\n");
+
+  int status = 0;
+  std::string body = run(Tmux::quote(arc_bin_) + " extract " + Tmux::quote(path("CEVENT01.CDB")) + " C00001", &status);
+  ASSERT_EQ(exit_status(status), 0);
+  ASSERT_EQ(body.size(), 1848u);
+  for (int n = 1; n <= 10; ++n)
+    EXPECT_EQ(body.substr(194 + 78 * (n - 1), 77), lines[n - 1] + "       ") << "stored line " << n;
 }
 
 TEST(StyledCapture, TmuxChangesOnlyAreFollowedAcrossCellsAndLines) {

@@ -1,5 +1,5 @@
 // The built program in a real terminal (tmux, see tmux_support.h): the first start,
-// the setup file read back, a click on the menu and a SIGTERM in the menu.
+// the setup file read back, a click on the menu, a SIGTERM and a SIGHUP in the menu.
 #include "tests/e2e/tmux_support.h"
 
 #include <fcntl.h>
@@ -112,11 +112,7 @@ TEST_F(ShellEndToEnd, ClickOnAboutShowsTheVersion) {
 
 TEST_F(ShellEndToEnd, SigtermInTheMenuRestoresTheTerminal) {
   Tmux t(folder_);
-  ASSERT_TRUE(t.start(command()));
-  pass_first_setup(t);
-  ASSERT_TRUE(t.wait_for_text("...Touch a key..."));
-  t.keys("Enter");
-  ASSERT_TRUE(t.wait_for_text("* Main Menu *"));
+  ASSERT_NO_FATAL_FAILURE(first_start_to_main_menu(t, command()));
   pid_t pid = static_cast<pid_t>(std::atol(read_text(path("pid")).c_str()));
   ASSERT_GT(pid, 1);
   ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -126,6 +122,23 @@ TEST_F(ShellEndToEnd, SigtermInTheMenuRestoresTheTerminal) {
   expect_terminal_given_back(t);
   EXPECT_EQ(t.screen().find("* Main Menu *"), std::string::npos) << "the menu is not left on the main screen";
   std::cout << "[ info ] exit after SIGTERM: " << exit_line();
+}
+
+// A hang-up sent from outside (the terminal is still there) draws nothing more, yet
+// gives the terminal back as fully as any other end.
+TEST_F(ShellEndToEnd, SighupFromOutsideGivesTheTerminalBackWholly) {
+  Tmux t(folder_);
+  ASSERT_NO_FATAL_FAILURE(first_start_to_main_menu(t, command()));
+  ASSERT_EQ(t.display("#{alternate_on}#{keypad_flag}#{cursor_flag}#{mouse_any_flag}"), "1101")
+      << "the modes that must be undone are on";
+  pid_t pid = static_cast<pid_t>(std::atol(read_text(path("pid")).c_str()));
+  ASSERT_GT(pid, 1);
+  ASSERT_EQ(kill(pid, SIGHUP), 0);
+  ASSERT_TRUE(ended(t)) << t.screen();
+  EXPECT_EQ(exit_line(), "EXIT=129\n");
+  expect_terminal_given_back(t);
+  EXPECT_EQ(t.display("#{keypad_flag}"), "0") << "keypad mode off";
+  EXPECT_EQ(t.screen().find("* Main Menu *"), std::string::npos) << "the menu is not left on the main screen";
 }
 
 }  // namespace

@@ -162,6 +162,13 @@ std::string Tmux::display(const std::string& format) {
 void Tmux::keys(const std::string& names) { tmux("send-keys " + names); }
 void Tmux::literal(const std::string& bytes) { tmux("send-keys -l " + quote(bytes)); }
 
+void Tmux::paste(const std::string& bytes) {
+  const std::string file = folder_ + "/paste-buffer";
+  std::ofstream(file, std::ios::binary) << bytes;
+  tmux("load-buffer -b paste " + quote(file) + " \\; paste-buffer -d -b paste");
+  std::remove(file.c_str());
+}
+
 bool Tmux::wait_for(const std::function<bool()>& ready, int timeout_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (Clock::now() < deadline) {
@@ -233,6 +240,14 @@ void KelmorEndToEnd::expect_terminal_given_back(Tmux& t) {
 void KelmorEndToEnd::pass_first_setup(Tmux& t) {
   ASSERT_TRUE(t.wait_for_text("* Setup menu *")) << t.screen();
   t.keys("Escape");
+}
+
+void KelmorEndToEnd::first_start_to_main_menu(Tmux& t, const std::string& command) {
+  ASSERT_TRUE(t.start(command));
+  pass_first_setup(t);
+  ASSERT_TRUE(t.wait_for_text("...Touch a key...")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
 }
 
 }  // namespace kelmor_e2e

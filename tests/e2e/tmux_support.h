@@ -55,6 +55,8 @@ class Tmux {
   std::string display(const std::string& format);
   void keys(const std::string& names);
   void literal(const std::string& bytes);
+  // Pastes `bytes` as a terminal pastes: tmux writes the whole buffer to the pane at once.
+  void paste(const std::string& bytes);
 
   // Polls until `ready` holds or the deadline passes.
   bool wait_for(const std::function<bool()>& ready, int timeout_ms = 10000);
@@ -86,6 +88,9 @@ class KelmorEndToEnd : public ::testing::Test {
   void expect_terminal_given_back(Tmux& t);
   // A first start in an empty folder opens the setup form; Esc leaves it (saving).
   void pass_first_setup(Tmux& t);
+  // Starts `command` in the empty folder and goes past the setup form and the title
+  // screen to the main menu; call under ASSERT_NO_FATAL_FAILURE.
+  void first_start_to_main_menu(Tmux& t, const std::string& command);
 
   std::string bin_;
   // KELMOR_ARC_BIN, or kelmor-arc beside KELMOR_BIN when the variable did not come

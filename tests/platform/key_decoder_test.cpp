@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,34 @@ TEST(KeyDecoder, QueueIsBounded) {
   std::string many(KeyDecoder::kMaxEvents + 50, 'a');
   d.feed(many.data(), many.size(), 0);
   EXPECT_EQ(d.size(), KeyDecoder::kMaxEvents);
+}
+
+// A reader that feeds no more than room() and is slow between reads (far past the Esc
+// timeout) loses no key, and a sequence cut at a read's end still decodes once held.
+TEST(KeyDecoder, FeedingWithinRoomLosesNothingAndHoldKeepsACutSequence) {
+  std::string bytes;
+  for (int i = 0; i < 200; ++i) bytes += "x\x1b[A";
+  KeyDecoder d;
+  std::vector<InputEvent> got;
+  uint64_t now = 0;
+  for (size_t at = 0; at < bytes.size(); now += 100) {
+    const size_t n = std::min(d.room(), bytes.size() - at);
+    d.hold(now);  // the rest of the bytes is known to be waiting
+    d.feed(bytes.data() + at, n, now);
+    at += n;
+    for (int k = 0; k < 10 && !d.empty(); ++k) {  // fewer than come in: the queue fills
+      got.push_back(d.front());
+      d.pop();
+    }
+  }
+  d.poll(now + 100);
+  for (const InputEvent& e : drain(d)) got.push_back(e);
+  std::vector<InputEvent> want;
+  for (int i = 0; i < 200; ++i) {
+    want.push_back(K(0x2D78));
+    want.push_back(K(0x4800));
+  }
+  EXPECT_EQ(got, want);
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "platform/exit.h"
 
@@ -43,7 +45,7 @@ Child start(void (*body)(), int rows = 25, int cols = 80) {
     tcgetattr(0, &before);
     int code = run_on_terminal(body);
     termios after{};
-    tcgetattr(0, &after);
+    if (tcgetattr(0, &after) != 0) _exit(code);  // the tty is gone: nothing to compare
     bool same = before.c_iflag == after.c_iflag && before.c_oflag == after.c_oflag &&
                 before.c_lflag == after.c_lflag && before.c_cflag == after.c_cflag &&
                 std::memcmp(before.c_cc, after.c_cc, sizeof before.c_cc) == 0;
@@ -123,6 +125,95 @@ TEST(TerminalConsole, ClicksReachTheMouseHandlerInPixels) {
   EXPECT_EQ(WEXITSTATUS(status), 7);
 }
 
+// A paste far past the key queue, consumed by a program that stops to work now and
+// then, must arrive whole and in order: the backend reads no more than the queue can
+// take and leaves the rest waiting in the kernel, and a key sequence cut by that
+// limit waits for its end however long the program works.
+constexpr size_t kPasteBytes = 10000;
+int g_report_fd = -1;  // where the child sends the keys it got, one character each
+
+// Up (\e[A) reads as '^', every other key as its character.
+std::string paste(bool with_cursor_keys) {
+  std::string s;
+  uint32_t x = 20260101;
+  while (s.size() < kPasteBytes) {
+    x = x * 1103515245u + 12345u;
+    if (with_cursor_keys && (x >> 16) % 5 == 0 && s.size() + 3 <= kPasteBytes) {
+      s += "\x1b[A";
+    } else {
+      char c = static_cast<char>(' ' + (x >> 16) % 95);
+      s += c == '^' ? '~' : c;
+    }
+  }
+  return s;
+}
+
+std::string as_keys(std::string bytes) {
+  for (size_t at; (at = bytes.find("\x1b[A")) != std::string::npos;) bytes.replace(at, 3, "^");
+  return bytes;
+}
+
+TEST(TerminalConsole, PasteFarPastTheKeyQueueArrivesWholeAndInOrder) {
+  for (bool with_cursor_keys : {false, true}) {
+    SCOPED_TRACE(with_cursor_keys ? "text with cursor keys" : "plain text");
+    const std::string bytes = paste(with_cursor_keys);
+    const std::string want = as_keys(bytes);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    g_report_fd = report[1];
+    static size_t s_want_size;
+    s_want_size = want.size();
+    Child c = start([] {
+      console().cells()[0].ch = 'P';
+      std::string got;
+      const uint64_t deadline = console().monotonic_hundredths() + 500;
+      while (got.size() < s_want_size && console().monotonic_hundredths() < deadline) {
+        if (console().key_peek() == 0) {
+          console().idle(5);
+          continue;
+        }
+        uint16_t key = console().key_get();
+        got += key == 0x4800 ? '^' : static_cast<char>(key & 0xFF);
+        if (got.size() % 1000 == 0) {
+          // Busy for longer than the Esc timeout, reading nothing meanwhile.
+          const uint64_t until = console().monotonic_hundredths() + 5;
+          while (console().monotonic_hundredths() < until) {
+          }
+        }
+      }
+      for (size_t done = 0; done < got.size();) {
+        ssize_t w = write(g_report_fd, got.data() + done, got.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+      }
+      throw ExitRequest{0};
+    });
+    close(report[1]);
+    ASSERT_TRUE(read_until(c, "P")) << c.output;
+    std::thread writer([&] {
+      // One write, as a terminal hands over a paste; the kernel takes it as it has room.
+      for (size_t done = 0; done < bytes.size();) {
+        ssize_t w = write(c.master, bytes.data() + done, bytes.size() - done);
+        if (w <= 0) break;
+        done += static_cast<size_t>(w);
+      }
+    });
+    std::string got;
+    char buf[4096];
+    for (ssize_t n; (n = read(report[0], buf, sizeof buf)) > 0;) got.append(buf, static_cast<size_t>(n));
+    close(report[0]);
+    int status = finish(c);
+    writer.join();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(got.size(), want.size());
+    const size_t n = std::min(got.size(), want.size());
+    const size_t first = static_cast<size_t>(std::mismatch(got.begin(), got.begin() + n, want.begin()).first -
+                                             got.begin());
+    EXPECT_EQ(first, n) << "first difference at key " << first;
+  }
+}
+
 TEST(TerminalConsole, SigtermRunsTheExitHandlersThenRestores) {
   Child c = start([] {
     add_exit_handler([] {
@@ -142,6 +233,68 @@ TEST(TerminalConsole, SigtermRunsTheExitHandlersThenRestores) {
   ASSERT_NE(drawn, std::string::npos) << "the handler's drawing was shown";
   EXPECT_GT(c.output.find(kRestore), drawn);
   EXPECT_NE(c.output.find(kRestore), std::string::npos);
+}
+
+// A `kill -HUP` leaves the terminal there: it must not stay on the alternate screen with
+// the mouse, the keypad mode and the hidden cursor, whether the exit handlers end well
+// or crash. (A terminal really gone fails the write instead.)
+TEST(TerminalConsole, HangUpDrawsNothingMoreButStillSendsTheRestore) {
+  struct Case {
+    const char* what;
+    void (*handler)();
+    int code, signal;  // the exit code, or the signal the child dies of
+  };
+  const Case cases[] = {
+      {"handlers that end",
+       [] {
+         console().cells()[1].ch = 'W';  // skipped on the way to the terminal
+         console().flush();
+       },
+       128 + SIGHUP, 0},
+      {"a handler that crashes", [] { std::abort(); }, 0, SIGABRT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    static void (*s_handler)();
+    s_handler = k.handler;
+    Child c = start([] {
+      add_exit_handler(s_handler);
+      console().cells()[0].ch = 'H';
+      for (;;) console().key_get();
+    });
+    ASSERT_TRUE(read_until(c, "H")) << c.output;
+    const size_t drawn = c.output.size();
+    kill(c.pid, SIGHUP);
+    int status = finish(c);
+    if (k.signal) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), k.signal);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), k.code) << "99 means the termios was not restored";
+    }
+    const std::string after = c.output.substr(drawn);
+    EXPECT_NE(after.find(kRestore), std::string::npos) << "the restore sequence";
+    EXPECT_EQ(after.find('W'), std::string::npos) << "nothing is drawn after a hang-up";
+  }
+}
+
+TEST(TerminalConsole, TerminalReallyGoneEndsAtOnceDespiteTheRestore) {
+  Child c = start([] {
+    console().cells()[0].ch = 'G';
+    for (;;) console().key_get();
+  });
+  ASSERT_TRUE(read_until(c, "G")) << c.output;
+  close(c.master);  // the kernel hangs the tty up and sends SIGHUP
+  int status = 0;
+  for (int i = 0; i < 50 && waitpid(c.pid, &status, WNOHANG) == 0; ++i) usleep(100000);
+  if (waitpid(c.pid, &status, WNOHANG) == 0) {
+    kill(c.pid, SIGKILL);
+    waitpid(c.pid, &status, 0);
+    FAIL() << "still running 5 s after the hang-up";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by itself, not by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGHUP);
 }
 
 TEST(TerminalConsole, CrashRestoresThenDiesOfTheSignal) {

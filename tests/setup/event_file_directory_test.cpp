@@ -16,6 +16,7 @@
 #include "setup/setup_form.h"
 #include "tests/setup/setup_support.h"
 #include "ui/keys.h"
+#include "ui/settings.h"
 
 namespace kelmor {
 namespace {
@@ -158,6 +159,17 @@ TEST_F(DirectoryTest, ScreenShowsTheListUnderItsTitleAndLegend) {
                                        "\xE2\x86\x95=To scroll "),
             std::string::npos)
       << console_.row_text(24);
+}
+
+TEST_F(DirectoryTest, HelpLegendStandsAloneOnRow24) {
+  make_file("CEVENT01.CDB", 1234, local_time(1994, 6, 15, 10, 30, 22));
+  console_.key(kKeyF1);
+  EXPECT_EQ(run(eventapptfile_directory), kScriptEnded) << "the help waits for a key";
+  // Nothing of the directory's longer legend may show around the help's own.
+  EXPECT_EQ(console_.row_text(24),
+            std::string(26, ' ') + " F3/ESC=Return  \xE2\x86\x95=To scroll " + std::string(26, ' '));
+  EXPECT_EQ(console_.attrs(24, 0, 1, 80, {{0x07, '.'}, {static_cast<uint8_t>(g_display.highlight), 'H'}}),
+            std::string(26, '.') + std::string(28, 'H') + std::string(26, '.'));
 }
 
 TEST_F(DirectoryTest, SelectingAShortNamePutsItPaddedIntoTheField) {
