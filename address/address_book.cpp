@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calendar/event_entry.h"
-#include "calendar/event_record.h"
+#include "ui/message_line.h"
 #include "platform/stops.h"
 #include "storage/archive.h"
 #include "storage/archive_header.h"
@@ -118,7 +117,7 @@ void enter_address_book() {
 }
 
 void leave_address_book() {
-  g_storage.body_size = static_cast<uint16_t>(kEventRecordSize);
+  g_storage.body_size = kEventBodySize;
   std::memcpy(g_storage.archive_name, g_saved_archive_name, sizeof g_saved_archive_name);
   g_storage.archive_name[sizeof g_storage.archive_name - 1] = '\0';
   g_storage.relist_flag = 1;

@@ -8,11 +8,11 @@
 #include <cstdint>
 
 #include "address/address_record.h"
+#include "storage/storage_state.h"
 
 namespace kelmor {
 
 constexpr const char* kAddressFileName = "CADDRESS.ADB";
-constexpr uint16_t kAddressBodySize = 620;
 
 // Results of add_address and replace_address besides 0 (stored). A failed write never
 // returns: it ends the program with exit code 23.

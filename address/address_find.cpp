@@ -8,7 +8,7 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
-#include "calendar/find.h"
+#include "find/search_pattern.h"
 #include "storage/archive.h"
 #include "storage/storage_state.h"
 #include "storage/client_array.h"

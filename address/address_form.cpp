@@ -10,7 +10,6 @@
 #include "storage/client_array.h"
 #include "storage/archive.h"
 #include "storage/storage_state.h"
-#include "storage/record_file.h"
 #include "ui/input.h"
 #include "ui/message_line.h"
 #include "ui/prompts.h"
@@ -228,32 +227,19 @@ void show_setup_failure(const char* text) {
 
 void clear_option_key() {
   SetupRecord& shared = g_setup.record;
-  // Read aside, so that a short read cannot leave half a record in the shared one.
-  static SetupRecord read;
-  RecordFile block;
-  block.file_name = kSetupFileName;
-  block.buffer = reinterpret_cast<uint8_t*>(&read);
-  block.record_length = kSetupRecordSize;
-  if (record_file(kRecordOpen, block) != kRecordOk) {
+  const SetupFileStatus loaded = load_setup_record(shared);
+  if (loaded == SetupFileStatus::kOpenFailed) {
     show_setup_failure(" 2018 - OPEN FAILED      ");
     return;
   }
-  if (record_file(kRecordReadFirst, block) == kRecordOk) {
-    shared = read;
-  } else {
-    show_setup_failure(" 2008 - READ FIRST FAILED    ");
-    record_file(kRecordClose, block);
-  }
+  if (loaded == SetupFileStatus::kReadFailed) show_setup_failure(" 2008 - READ FIRST FAILED    ");
   prompt_place(14, 40);
   const int yes = yes_no_prompt(normal(), reverse(), 1, "Clear the screen after \nADD or Update?\n");
   shared.clear_after_add = yes == 1 ? 'Y' : 'N';
-  if (shared.mark == '9') {
-    block.buffer = reinterpret_cast<uint8_t*>(&shared);
-    // After a failed read the file is closed and this write fails: the option then
-    // keeps its new value in memory only.
-    if (record_file(kRecordWriteCurrent, block) != kRecordOk) show_setup_failure(" 2012 - WRITE FAILED         ");
-  }
-  record_file(kRecordClose, block);
+  // After a failed read the store fails too: the option then keeps its new value in
+  // memory only.
+  if (shared.mark == '9' && store_setup_record(shared) != SetupFileStatus::kOk)
+    show_setup_failure(" 2012 - WRITE FAILED         ");
 }
 
 void find_key(bool first) {

@@ -14,7 +14,6 @@
 #include "storage/archive.h"
 #include "storage/storage_state.h"
 #include "storage/client_array.h"
-#include "storage/record_file.h"
 #include "ui/form.h"
 #include "ui/input.h"
 #include "ui/message_line.h"
@@ -181,27 +180,16 @@ void store_placement(int lines_down, int offset) {
   g_setup.record.lines_down.set(static_cast<uint16_t>(lines_down));
   g_setup.record.offset_spaces.set(static_cast<uint16_t>(offset));
   static SetupRecord on_disk;
-  RecordFile b;
-  b.file_name = kSetupFileName;
-  b.buffer = reinterpret_cast<uint8_t*>(&on_disk);
-  b.record_length = kSetupRecordSize;
-  if (record_file(kRecordOpen, b) != kRecordOk) {
-    message_line_set(" 2018 - OPEN FAILED      ");
+  const SetupFileStatus loaded = load_setup_record(on_disk);
+  if (loaded != SetupFileStatus::kOk) {
+    message_line_set(loaded == SetupFileStatus::kOpenFailed ? " 2018 - OPEN FAILED      "
+                                                            : " 2008 - READ FIRST FAILED    ");
     message_line_show_row24();
-    return;
-  }
-  if (record_file(kRecordReadFirst, b) != kRecordOk) {
-    message_line_set(" 2008 - READ FIRST FAILED    ");
-    message_line_show_row24();
-    record_file(kRecordClose, b);
     return;
   }
   on_disk.lines_down.set(static_cast<uint16_t>(lines_down));
   on_disk.offset_spaces.set(static_cast<uint16_t>(offset));
-  bool failed = false;
-  if (on_disk.mark == '9' && record_file(kRecordWriteCurrent, b) != kRecordOk) failed = true;
-  if (record_file(kRecordClose, b) != kRecordOk) failed = true;
-  if (failed) {
+  if (store_setup_record(on_disk) != SetupFileStatus::kOk) {
     message_line_set(" 2012 - WRITE FAILED         ");
     message_line_show_row24();
   }

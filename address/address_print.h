@@ -7,7 +7,7 @@
 #include <string>
 
 #include "address/address_record.h"
-#include "calendar/printing.h"
+#include "print/printing.h"
 
 namespace kelmor {
 

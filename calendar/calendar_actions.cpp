@@ -3,7 +3,8 @@
 
 #include "calendar/event_entry.h"
 #include "calendar/find.h"
-#include "calendar/printing.h"
+#include "calendar/event_print.h"
+#include "print/printing.h"
 
 namespace kelmor {
 

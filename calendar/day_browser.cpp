@@ -22,6 +22,7 @@
 #include "ui/form.h"
 #include "ui/help_page.h"
 #include "ui/input.h"
+#include "ui/message_line.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"

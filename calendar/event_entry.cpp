@@ -19,6 +19,7 @@
 #include "storage/storage_state.h"
 #include "ui/form.h"
 #include "ui/input.h"
+#include "ui/message_line.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
 #include "ui/text_field.h"
@@ -251,13 +252,6 @@ int write_event() {
 }
 
 }  // namespace
-
-void show_event_file_full() {
-  fill_rect(kBlankAttr, 23, 0, 24, kScreenCols - 1);
-  put_text(kBlankAttr, 23, 3, "1002 - Data base did not accept this EventAppt entry.            ");
-  put_text(kBlankAttr, 24, 3, "1001 - Client ID data base is full... Please Start a new data base.");
-  delay(550);
-}
 
 int add_event() {
   // Without a new account number the add would replace or wrap onto a member in use.

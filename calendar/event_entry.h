@@ -41,8 +41,4 @@ int save_rescheduled_event();
 // (HR) wants 00-23 and m1 0-5; any other letter passes.
 bool event_time_is_valid(const char* time, char clock_letter);
 
-// Rows 23-24: "1002 - ..." and "1001 - ...", then a pause of 5.5 s. For every caller
-// that must refuse a new event or a clone because no account number is left.
-void show_event_file_full();
-
 }  // namespace kelmor

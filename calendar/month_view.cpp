@@ -20,6 +20,7 @@
 #include "ui/help_page.h"
 #include "ui/input.h"
 #include "ui/message_box.h"
+#include "ui/message_line.h"
 #include "ui/pick_list.h"
 #include "ui/screen.h"
 #include "ui/settings.h"

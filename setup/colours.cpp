@@ -92,7 +92,7 @@ void change_colors_screen() {
   put_centred(static_cast<Attribute>(g_display.normal), 3, 40, "* Change Colors *");
   put_centred(kMenuHot, 5, 31, "  Menu : COLORS");
   put_text(kMenuHot, 5, 50, "Would you like to");
-  // One text of four lines in the description; written line by line, colons on column 31.
+  // One text of four lines; written line by line, colons on column 31.
   const char* labels[4] = {"                     Normal:", "                    Reverse:",
                            "                  Highlight:", "                Scroll bars:"};
   for (int i = 0; i < 4; ++i) put_text(kWindowAttr, 6 + i, 4, labels[i]);

@@ -31,8 +31,6 @@ constexpr const char* kLegend = "F1=Help  F3/ESC=Finish  F4=EventApptFiles  F9=C
 constexpr int kLegendRow = 15;
 constexpr const char* kTemplateMember = "A0000094.MNU";
 constexpr const char* kAddressFile = "CADDRESS.ADB";
-constexpr uint16_t kEventBodySize = 1848;
-constexpr uint16_t kAddressBodySize = 620;
 
 struct FieldSpec {
   int row;

@@ -331,4 +331,45 @@ void load_setup(void (*first_run_form)()) {
   record_file(kRecordClose, b);
 }
 
+namespace {
+
+// Opens CSETUP.IDB and reads its first record into `into`; the file stays open on success.
+SetupFileStatus open_first_record(RecordFile& b, SetupRecord& into) {
+  b.file_name = kSetupFileName;
+  b.buffer = reinterpret_cast<uint8_t*>(&into);
+  b.record_length = kSetupRecordSize;
+  if (record_file(kRecordOpen, b) != kRecordOk) return SetupFileStatus::kOpenFailed;
+  if (record_file(kRecordReadFirst, b) != kRecordOk) {
+    record_file(kRecordClose, b);
+    return SetupFileStatus::kReadFailed;
+  }
+  return SetupFileStatus::kOk;
+}
+
+}  // namespace
+
+SetupFileStatus load_setup_record(SetupRecord& into) {
+  // Read aside, so that a short read cannot leave half a record in `into`.
+  static SetupRecord read;
+  RecordFile b;
+  const SetupFileStatus status = open_first_record(b, read);
+  if (status != SetupFileStatus::kOk) return status;
+  record_file(kRecordClose, b);
+  into = read;
+  return SetupFileStatus::kOk;
+}
+
+SetupFileStatus store_setup_record(const SetupRecord& record) {
+  static SetupRecord on_disk;
+  RecordFile b;
+  if (open_first_record(b, on_disk) != SetupFileStatus::kOk) return SetupFileStatus::kWriteFailed;
+  bool failed = false;
+  if (on_disk.mark == '9') {
+    on_disk = record;
+    failed = record_file(kRecordWriteCurrent, b) != kRecordOk;
+  }
+  if (record_file(kRecordClose, b) != kRecordOk) failed = true;
+  return failed ? SetupFileStatus::kWriteFailed : SetupFileStatus::kOk;
+}
+
 }  // namespace kelmor

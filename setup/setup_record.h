@@ -121,6 +121,16 @@ void load_setup();
 // with exit code 9 or 10.
 void create_setup_file();
 
+// The first record of CSETUP.IDB, for the screens that change one option of the file's
+// record outside the setup form. Statuses say which step failed, so that each caller
+// shows its own numbered text.
+enum class SetupFileStatus { kOk, kOpenFailed, kReadFailed, kWriteFailed };
+// Reads the first record whole into `into`; on any failure `into` is left as it was.
+SetupFileStatus load_setup_record(SetupRecord& into);
+// Rewrites the first record in place with `record`, but only when the file's first record
+// is a setup record (its mark is '9'); otherwise nothing is written and kOk returned.
+SetupFileStatus store_setup_record(const SetupRecord& record);
+
 // Fills `r` with every default of a new record, colours for the kind of display.
 void fill_setup_defaults(SetupRecord& r, bool colour);
 void write_default_colours(SetupRecord& r, bool colour);

@@ -7,7 +7,7 @@
 #include "address/address_book.h"
 #include "address/address_form.h"
 #include "calendar/month_view.h"
-#include "calendar/printing.h"
+#include "print/printing.h"
 #include "shell/shell_boxes.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"

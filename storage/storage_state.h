@@ -6,9 +6,12 @@
 
 namespace kelmor {
 
+constexpr uint16_t kEventBodySize = 1848;   // BodySize of event files
+constexpr uint16_t kAddressBodySize = 620;  // BodySize of the address file
+
 struct StorageState {
   char archive_name[13] = "C???????.CDB";  // ArchiveName: current archive file
-  uint16_t body_size = 1848;               // BodySize: 1848 events, 620 addresses
+  uint16_t body_size = kEventBodySize;     // BodySize: 1848 events, 620 addresses
   uint16_t relist_flag = 0;                // RelistFlag: the ClientArray must be rebuilt
   uint16_t engine_busy = 0;                // set while an archive command runs
   uint16_t new_archive = 0;                // new-archive flag of the add command

@@ -44,4 +44,12 @@ void message_line_show_row24() {
   put_text(static_cast<Attribute>(g_display.normal), 24, 1, g_message_line.text);
 }
 
+void show_event_file_full() {
+  constexpr Attribute kBlank = 0x07;
+  fill_rect(kBlank, 23, 0, 24, kScreenCols - 1);
+  put_text(kBlank, 23, 3, "1002 - Data base did not accept this EventAppt entry.            ");
+  put_text(kBlank, 24, 3, "1001 - Client ID data base is full... Please Start a new data base.");
+  delay(550);
+}
+
 }  // namespace kelmor

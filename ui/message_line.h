@@ -25,4 +25,8 @@ void message_line_show_row21();
 // writes the buffer again in the Normal colour.
 void message_line_show_row24();
 
+// Rows 23-24: "1002 - ..." and "1001 - ...", then a pause of 5.5 s. For every caller
+// that must refuse a new event, clone or address because no account number is left.
+void show_event_file_full();
+
 }  // namespace kelmor

@@ -14,7 +14,7 @@
 #include "address/address_book.h"
 #include "address/address_form.h"
 #include "address/address_actions.h"
-#include "calendar/find.h"
+#include "find/search_pattern.h"
 #include "storage/client_array.h"
 #include "tests/address/address_screen_support.h"
 

@@ -16,7 +16,7 @@
 #include "address/address_book.h"
 #include "address/address_form.h"
 #include "address/address_actions.h"
-#include "calendar/printing.h"
+#include "print/printing.h"
 #include "platform/files.h"
 #include "platform/printer.h"
 #include "storage/archive.h"

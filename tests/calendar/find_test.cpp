@@ -2,6 +2,7 @@
 // searched (all fourteen lines, then the note, never across two), and the find's screens
 // run headless over a real archive: prompt, short entry, busy notice and progress bar,
 // found display with its keys and legend clicks, "Text not found", Esc between events.
+#include "calendar/event_print.h"
 #include "calendar/find.h"
 
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"
-#include "calendar/printing.h"
+#include "print/printing.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"

@@ -1,7 +1,8 @@
 // Printing: the event print byte for byte, File and Append on disk, the day print's batch
 // switches, the file name carried between callers, the refused names, the failure line on
 // row 10 and the printer path through a stand-in lp.
-#include "calendar/printing.h"
+#include "calendar/event_print.h"
+#include "print/printing.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <vector>
 
-#include "calendar/printing.h"
+#include "print/printing.h"
 #include "platform/exit.h"
 #include "setup/setup_record.h"
 #include "shell/shell.h"

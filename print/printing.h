@@ -1,7 +1,7 @@
 // Printing: the shared PageBuffer, the print file name, print_text (the one way to the
-// printer or a print file, with its destination menu and file-name box), the batch
-// switches of the day print, and the event print's layout. Layouts other than the event
-// print (addresses) write into the same PageBuffer and send it through print_text.
+// printer or a print file, with its destination menu and file-name box) and the batch
+// switches of the day print. The layouts (events, addresses) live with their records,
+// write into the one PageBuffer and send it through print_text.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,6 @@ constexpr int kPageLines = 60;
 constexpr int kPageLineBytes = 80;
 constexpr int kPageTextWidth = 78;  // then CR LF
 constexpr size_t kPageBytes = kPageLines * kPageLineBytes;
-constexpr int kEventPrintLines = 19;
-constexpr size_t kEventPrintBytes = kEventPrintLines * kPageLineBytes;  // 1520
 
 // 60 lines of 78 text bytes and CR LF, set so at start-up and never cleared afterwards:
 // a layout writes only its own fields, and what it leaves keeps an earlier print's text.
@@ -59,12 +57,6 @@ extern const char kPrintFailedText[];  // " 0106 - print failed..."
 // (zero bytes going as blanks) and reports failures itself. Returns the status of the
 // last step, 0 for success.
 int print_text(size_t length, const uint8_t* text);
-
-// Lays out the event of the shared event record in lines 0 to 18 of g_page_buffer
-// (after blanking them) and prints those 1520 bytes.
-void print_event();
-// The layout alone, for print_event and the tests.
-void lay_out_event_print(PageBuffer& page);
 
 // Overwrites `count` characters of the print file name from `offset`, clipped to the
 // name and stopping early at a zero byte of `text`. When that touches the first eight
