@@ -34,8 +34,9 @@ void blank_centred(int row, size_t width) {
   put_centred_field(normal(), row, 40, static_cast<int>(width), "");
 }
 
-// A notice centred on row 13 for `hundredths`, then blanked.
-void row13_notice(const char* text, size_t length, uint16_t hundredths) {
+// A notice centred on the row between the fields and the legends, for `hundredths`, then
+// blanked.
+void show_timed_notice(const char* text, size_t length, uint16_t hundredths) {
   put_centred(normal(), 13, 40, text);
   delay(hundredths);
   blank_centred(13, length);
@@ -249,7 +250,7 @@ int replace_address() {
   AddressBookState& b = g_address_book;
   uint32_t account = 0;
   if ((b.held_position == 0 && b.current_index == 0) || !parse_account_number(b.last_read, account)) {
-    row13_notice(kAddressNotPermittedText, sizeof kAddressNotPermittedText - 1, 250);
+    show_timed_notice(kAddressNotPermittedText, sizeof kAddressNotPermittedText - 1, 250);
     return kAddressNotHeld;
   }
   format_address_member_name(account, g_member_name);
@@ -258,7 +259,7 @@ int replace_address() {
   refresh_addresses();
   // The replaced member was appended anew: keep holding it at its new position.
   if (b.held_position != 0) hold_account(account);
-  row13_notice(kAddressUpdatedText, sizeof kAddressUpdatedText - 1, 200);
+  show_timed_notice(kAddressUpdatedText, sizeof kAddressUpdatedText - 1, 200);
   return 0;
 }
 

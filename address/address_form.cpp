@@ -92,7 +92,7 @@ void prepare_fields() {
     f.width = f.capacity = static_cast<uint16_t>(layout.width);
     f.char_class = kClassAny;
     f.buffer = s.buffers[k];
-    s.table[k] = FieldEntry{kControlTextField, &f, nullptr, address_command_handler};
+    s.table[k] = text_field_entry(f, address_command_handler);
   }
   s.table[kAddressFieldCount] = FieldEntry{};
 }
@@ -347,11 +347,11 @@ int address_command_handler(FormState& s) {
   const int answer = default_field_handler(s);
   KeyCode key = 0;
   bool clicked = false;
-  if (answer == 2) {
+  if (answer == kNavPressElsewhere) {
     const int row = g_mouse.left_press_row;
     if (row != kAddressLegendTopRow && row != kAddressLegendBottomRow) return answer;
     key = address_legend_key(row, g_mouse.left_press_col);
-    g_mouse.left_down = 0;  // the press is used up: no field takes it
+    take_left_press();  // the press is used up: no field takes it
     clicked = true;
   } else if (s.message == kFieldUnusedKey) {
     key = s.key;

@@ -153,7 +153,7 @@ KeyCode placement_key(const FormState& s) {
   if (s.message == kFieldClickOutside) {
     if (g_mouse.left_down && g_mouse.left_press_row == kPlacementLegendRow) {
       const KeyCode key = placement_legend_key(g_mouse.left_press_col);
-      if (key != 0) g_mouse.left_down = 0;
+      if (key != 0) take_left_press();
       return key;
     }
     return 0;
@@ -360,8 +360,8 @@ bool envelope_placement_dialog() {
 
   set_number_field(d.lines, "Lines down and offset ", 28, 24, d.lines_text);
   set_number_field(d.offset, "spaces.", 53, 50, d.offset_text);
-  d.table[0] = FieldEntry{kControlTextField, &d.lines, nullptr, placement_handler};
-  d.table[1] = FieldEntry{kControlTextField, &d.offset, nullptr, placement_handler};
+  d.table[0] = text_field_entry(d.lines, placement_handler);
+  d.table[1] = text_field_entry(d.offset, placement_handler);
   d.table[2] = FieldEntry{};
   form(kFormClear, d.table, d.state);
   form(kFormColours, d.table, d.state, normal(), reverse());

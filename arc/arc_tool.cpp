@@ -53,8 +53,8 @@ const Command kCommands[] = {
 
 bool wants_help(int argc, char** argv) {
   for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--help") == 0 || (i == 1 && (std::strcmp(argv[i], "-h") == 0 ||
-                                                           std::strcmp(argv[i], "help") == 0)))
+    if (std::strcmp(argv[i], "--help") == 0 ||
+        (i == 1 && (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "help") == 0)))
       return true;
   return false;
 }

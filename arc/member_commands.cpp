@@ -139,7 +139,8 @@ int cmd_add(const CommandLine& line) {
   std::string why;
   Schedule schedule;
   if (!schedule_from_options(line, schedule, why)) return usage_error(why);
-  if (!valid_member_name(name)) return usage_error("a member name is a letter (not Z) and five digits: " + name);
+  if (!valid_member_name(name))
+    return usage_error("a member name is a letter (not Z) and five digits: " + name);
   std::vector<uint8_t> body;
   if (!read_whole_file(line.words[2], body, why)) return usage_error(why);
   const ArchiveChange a = archive_add(file, name, body, schedule);

@@ -10,11 +10,16 @@ namespace {
 
 const char* status_text(int status) {
   switch (status) {
-    case kArchiveNotFound: return "no live member of that name";
-    case kArchiveDamaged: return "the member is damaged";
-    case kArchiveReadError: return "read error";
-    case kArchiveLocked: return "the archive is in use by another program";
-    default: return "failed";
+    case kArchiveNotFound:
+      return "no live member of that name";
+    case kArchiveDamaged:
+      return "the member is damaged";
+    case kArchiveReadError:
+      return "read error";
+    case kArchiveLocked:
+      return "the archive is in use by another program";
+    default:
+      return "failed";
   }
 }
 

@@ -174,13 +174,13 @@ KeyCode browser_view() {
     }
     if (result != kPickPressOutside) continue;
     const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
-    const KeyCode k = row == 24 ? day_browser_legend_key(col) : 0;
+    const KeyCode k = row == 24 ? day_browser_legend_key(col) : KeyCode{};
     if (k == kKeyF7 || k == kKeyF8) {
       // The press stays down, so a held button steps again on the next view.
       delay(kStepRepeatPause);
       return k;
     }
-    g_mouse.left_down = 0;
+    take_left_press();
     if (k != 0) return k;
   }
 }
@@ -238,7 +238,7 @@ int reschedule_handler(FormState& s) {
     const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
     // Nothing else on the line takes a press; dropping it keeps the field from seeing
     // it again at once.
-    g_mouse.left_down = 0;
+    take_left_press();
     if (row == 23 && 9 < col && col < 23) return kNavLeave;
     return kNavStay;
   }
@@ -292,7 +292,7 @@ void reschedule() {
   f.templates = "/";
   f.insert_mode = 0;
   static FieldEntry table[2];
-  table[0] = FieldEntry{kControlTextField, &f, nullptr, reschedule_handler};
+  table[0] = text_field_entry(f, reschedule_handler);
   table[1] = FieldEntry{};
   FormState state;
   form(kFormClear, table, state);

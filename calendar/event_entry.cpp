@@ -89,7 +89,8 @@ void store_time_fields() {
   std::memcpy(record_text(kClockOffset), g_form.clock_text, kClockWidth);
 }
 
-void show_row20(const char* text) {
+// A message about the time fields on the form's message row, until a key.
+void show_form_message(const char* text) {
   put_centred(highlight(), kMessageRow, 40, text);
   key_get();
   fill_rect(kBlankAttr, kMessageRow, 0, kMessageRow, kScreenCols - 1);
@@ -126,12 +127,12 @@ int event_form_handler(FormState& s) {
 
   if (s.message == kFieldUnusedKey || s.message == kFieldExitKey) {
     if (s.key == kKeyEsc || s.key == kKeyF3) answer = kNavLeave;
-    else if (s.key == kKeyF1 && on_time) show_row20(kTimeHelp);
+    else if (s.key == kKeyF1 && on_time) show_form_message(kTimeHelp);
   } else if (s.message == kFieldClickOutside && g_mouse.left_down &&
              g_mouse.left_press_row == kLegendRow) {
     const int col = g_mouse.left_press_col;
-    g_mouse.left_down = 0;
-    if (on_time && 47 < col && col < 55) show_row20(kTimeHelp);
+    take_left_press();
+    if (on_time && 47 < col && col < 55) show_form_message(kTimeHelp);
     else if (25 < col && col < 47) answer = kNavLeave;
   }
 
@@ -142,7 +143,7 @@ int event_form_handler(FormState& s) {
     } else if (first == 'H') {
       f.clock_text[1] = 'R';
     } else {
-      show_row20(kInvalidClock);
+      show_form_message(kInvalidClock);
       if (s.current == kClockField) f.fields[kClockField].position = 0;  // retype from the start
       return kNavStay;
     }
@@ -150,7 +151,7 @@ int event_form_handler(FormState& s) {
     store_time_fields();
   }
   if (!event_time_is_valid(f.time_text, f.clock_text[1])) {
-    show_row20(kInvalidTime);
+    show_form_message(kInvalidTime);
     return kNavStay;
   }
   fill_rect(kBlankAttr, kMessageRow, 0, kMessageRow, kScreenCols - 1);
@@ -187,7 +188,7 @@ void prepare_event_form() {
   set_field(f.fields[kNoteField], "Note:", 17, 1, 17, 6, kNoteWidth, kClassAny,
             record_text(kNoteOffset), nullptr);
   for (int i = 0; i < kFieldCount; ++i)
-    f.table[i] = FieldEntry{kControlTextField, &f.fields[i], nullptr, event_form_handler};
+    f.table[i] = text_field_entry(f.fields[i], event_form_handler);
   f.table[kFieldCount] = FieldEntry{};
   form(kFormClear, f.table, f.state);
   form(kFormColours, f.table, f.state, normal(), reverse());

@@ -145,7 +145,7 @@ KeyCode found_display() {
       key = kKeyEsc;
     } else if (result == kPickPressOutside) {
       const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
-      g_mouse.left_down = 0;
+      take_left_press();
       if (row == 24) key = find_legend_key(col);
     }
     switch (key) {

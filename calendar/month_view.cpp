@@ -267,7 +267,7 @@ int press_in_box(CalendarControl& c, int col, int row) {
     if (cell.row == row && cell.col <= col && col < cell.col + 4 && cell.day != 0) {
       c.day = static_cast<int16_t>(cell.day);
       const bool second_press = col == g_mouse.left_release_col;
-      g_mouse.left_down = 0;
+      take_left_press();
       step_done(c);
       if (second_press) {
         v.mouse_key = kKeyF2;
@@ -291,7 +291,7 @@ int press_in_box(CalendarControl& c, int col, int row) {
   }
   if (!arrow) {
     // Nothing here wants the press; dropping it keeps the next run from seeing it again.
-    g_mouse.left_down = 0;
+    take_left_press();
     return kCalendarPressInBox;
   }
   // The press stays down: a held button steps again on the next run.
@@ -320,8 +320,8 @@ int run(CalendarControl& c) {
       const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
       if (c.left <= col && col <= c.left + 31 && c.top <= row && row <= c.top + 11)
         return press_in_box(c, col, row);
-      g_month_view.mouse_key = row == 24 ? month_view_legend_key(col) : 0;
-      g_mouse.left_down = 0;
+      g_month_view.mouse_key = row == 24 ? month_view_legend_key(col) : KeyCode{};
+      take_left_press();
       return kCalendarPressOutside;
     }
     input_idle();

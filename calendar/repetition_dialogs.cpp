@@ -71,7 +71,7 @@ KeyCode dialog_key(const FormState& s, int legend_row, int f3_from, int f3_to, i
                    int f6_to) {
   if (s.message == kFieldClickOutside) {
     if (g_mouse.left_down && g_mouse.left_press_row == legend_row) {
-      g_mouse.left_down = 0;
+      take_left_press();
       return legend_key(g_mouse.left_press_col, f3_from, f3_to, f6_from, f6_to);
     }
     return 0;
@@ -484,7 +484,7 @@ int frequency_menu() {
     } else if (chosen == -1 && g_mouse.left_down) {
       // A press outside the menu cancels it and is used up here, so that it does not
       // also act on the screen under the menu.
-      g_mouse.left_down = 0;
+      take_left_press();
     }
     break;
   }
@@ -502,7 +502,7 @@ int end_date_dialog() {
 
   set_text_field(d.field, "EventAppt end date dd/mm/yyyy. Default:", 11, 13, 11, 52, 10,
                  d.date_text, kDateTemplates);
-  d.table[0] = FieldEntry{kControlTextField, &d.field, nullptr, end_date_handler};
+  d.table[0] = text_field_entry(d.field, end_date_handler);
   d.table[1] = FieldEntry{};
   form(kFormClear, d.table, d.state);
   form(kFormColours, d.table, d.state, normal(), reverse());
@@ -526,8 +526,8 @@ int fixed_interval_dialog() {
   set_text_field(d.interval, "EventAppt every ", 10, 6, 10, 22, 4, d.interval_text, nullptr);
   set_text_field(d.date, "days, end date dd/mm/yyyy. default:", 10, 27, 10, 62, 10, d.date_text,
                  kDateTemplates);
-  d.table[0] = FieldEntry{kControlTextField, &d.interval, nullptr, fixed_interval_handler};
-  d.table[1] = FieldEntry{kControlTextField, &d.date, nullptr, fixed_interval_handler};
+  d.table[0] = text_field_entry(d.interval, fixed_interval_handler);
+  d.table[1] = text_field_entry(d.date, fixed_interval_handler);
   d.table[2] = FieldEntry{};
   form(kFormClear, d.table, d.state);
   form(kFormColours, d.table, d.state, normal(), reverse());
@@ -547,7 +547,7 @@ int multi_interval_dialog() {
     format_interval_text(g_schedule.intervals[j], d.texts[j]);
     set_text_field(d.fields[j], j == 0 ? " EventAppt every " : "           every ", 9 + j, 4,
                    9 + j, 21, 4, d.texts[j], nullptr);
-    d.table[j] = FieldEntry{kControlTextField, &d.fields[j], nullptr, multi_interval_handler};
+    d.table[j] = text_field_entry(d.fields[j], multi_interval_handler);
   }
   d.table[4] = FieldEntry{};
   form(kFormClear, d.table, d.state);

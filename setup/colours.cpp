@@ -78,7 +78,7 @@ void store_colour_set() {
 
 void forget_input() {
   key_flush();
-  g_mouse.left_down = 0;
+  take_left_press();
 }
 
 void change_colors_screen() {
@@ -207,7 +207,7 @@ void pick_colour(int slot) {
     set_default_text_colours(static_cast<uint8_t>(g_display.normal),
                              static_cast<uint8_t>(g_display.reverse));
   }
-  g_mouse.left_down = 0;
+  take_left_press();
   cursor_hide();
 }
 

@@ -209,10 +209,10 @@ void eventapptfile_directory() {
     while (!relist) {
       int result = scroll_list(kScrollListRun, list);
       KeyCode key = list.last_key;
-      if (result == 2) {
+      if (result == kScrollListPressOutside) {
         key = 0;
         if (g_mouse.left_press_row == kLegendRow) key = legend_key(g_mouse.left_press_col);
-        g_mouse.left_down = 0;
+        take_left_press();
         if (key == 0) continue;
       }
       char name[8];

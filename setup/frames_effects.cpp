@@ -179,9 +179,9 @@ void frame_setup() {
       int result = radio_group(kRadioRun, options, group);
       if (result == kRadioExitKey) break;
       if (result == kRadioPressOutside) {
-        KeyCode key = g_mouse.left_press_row == kLegendRow ? legend_key(g_mouse.left_press_col) : 0;
+        KeyCode key = g_mouse.left_press_row == kLegendRow ? legend_key(g_mouse.left_press_col) : KeyCode{};
         // Forgotten in every case: the group hands a held press back at once.
-        g_mouse.left_down = 0;
+        take_left_press();
         if (key != 0) {
           group.last_key = key;
           break;

@@ -113,7 +113,7 @@ void prepare_fields() {
     f.width = f.capacity = static_cast<uint16_t>(kFields[i].width);
     f.char_class = kFields[i].char_class;
     f.buffer = s.buffers[i];
-    s.table[i] = FieldEntry{kControlTextField, &f, nullptr, setup_command_handler};
+    s.table[i] = text_field_entry(f, setup_command_handler);
   }
   s.table[kSetupFieldCount] = FieldEntry{};
 }
@@ -321,9 +321,9 @@ void setup_form_redraw() {
 int setup_command_handler(FormState& s) {
   int answer = default_field_handler(s);
   KeyCode key = 0;
-  if (answer == 2 && g_mouse.left_press_row == kLegendRow) {
+  if (answer == kNavPressElsewhere && g_mouse.left_press_row == kLegendRow) {
     key = legend_key(g_mouse.left_press_col);
-    g_mouse.left_down = 0;
+    take_left_press();
   } else if (s.message == kFieldUnusedKey) {
     key = s.key;
   } else {

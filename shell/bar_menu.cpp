@@ -49,7 +49,7 @@ int bar_menu(uint8_t normal, uint8_t highlight, int count, int width, int row_st
         current = hit;
         put_text(highlight, items[current - 1].row, items[current - 1].col,
                  items[current - 1].text);
-        g_mouse.left_down = 0;
+        take_left_press();
         return current;
       }
     }

@@ -60,8 +60,8 @@ ArchiveExtract archive_extract(const std::string& archive, std::string_view name
   return out;
 }
 
-ArchiveChange archive_add(const std::string& archive, std::string_view name,
-                          std::span<const uint8_t> body, Schedule& current) {
+ArchiveChange archive_add(const std::string& archive, std::string_view name, std::span<const uint8_t> body,
+                          Schedule& current) {
   ArchiveRequest& r = fresh_request("A", archive, current);
   r.member_names = {std::string(name)};
   // The engine only reads an add's buffer.

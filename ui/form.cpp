@@ -35,24 +35,28 @@ void fill_default_handlers(FieldEntry* table) {
 }
 
 Button* button_of(const FieldEntry& e) {
-  return e.type == kControlButton ? static_cast<Button*>(e.control) : nullptr;
+  return e.kind == ControlKind::kButton ? static_cast<Button*>(e.control) : nullptr;
+}
+
+TextField* text_field_of(const FieldEntry& e) {
+  return e.kind == ControlKind::kTextField ? static_cast<TextField*>(e.control) : nullptr;
 }
 
 // The general rule of the default handler, for every kind of control.
 int general_rule(const FormState& s) {
   switch (s.message) {
-    case 1:  // ended by an exit key
+    case kControlExitKey:
       if (s.key == kKeyEsc) return kNavLeave;
       if (s.key == kKeyShiftTab) return kNavPrevious;
       if (s.key == kKeyTab || s.key == kKeyEnter || s.key == kKeyPadEnter) return kNavNext;
       return kNavStay;
-    case 2:  // a left press elsewhere: the navigation step looks for the control hit
-      return 2;
-    case 5:  // a key the control did not use
+    case kControlPressOutside:  // the navigation step looks for the control hit
+      return kNavPressElsewhere;
+    case kControlUnusedKey:
       if (is_key(s.key, kKeyUp) || is_key(s.key, kKeyLeft)) return kNavPrevious;
       if (is_key(s.key, kKeyRight) || is_key(s.key, kKeyDown)) return kNavNext;
       return kNavStay;
-    case 9:  // a button was clicked
+    case kControlClicked:  // a button
       return kNavLeave;
     default:
       return kNavStay;
@@ -62,8 +66,7 @@ int general_rule(const FormState& s) {
 // Every text field of the form takes the insert mode the user last chose.
 void share_insert_mode(FormState& s, uint16_t mode) {
   for (int i = 0; i < s.count; ++i)
-    if (s.table[i].type == kControlTextField)
-      static_cast<TextField*>(s.table[i].control)->insert_mode = mode;
+    if (TextField* f = text_field_of(s.table[i])) f->insert_mode = mode;
 }
 
 int validation_pass(FormState& s) {
@@ -99,10 +102,11 @@ int navigate(FormState& s, int asked, int r) {
     default:  // 10: current as the handler stored it; anything else stays
       break;
   }
-  if (s.message == 2) {
+  if (s.message == kNavPressElsewhere) {
     for (int i = 0; i < s.count; ++i) {
-      s.message = control_message(s.table[i], 15);
-      if (s.message == 15) {
+      // A control hit answers its hit-test message itself.
+      s.message = control_message(s.table[i], kControlHitTest);
+      if (s.message == kControlHitTest) {
         s.current = i;
         r = kNavGoTo;
         break;
@@ -138,10 +142,9 @@ void run_form(FormState& s) {
         button(1, *b);
       }
       KeyCode key = 0;
-      s.message = control_message(e, 3, &key);
+      s.message = control_message(e, kControlRun, &key);
       s.key = key;
-      if (e.type == kControlTextField)
-        share_insert_mode(s, static_cast<TextField*>(e.control)->insert_mode);
+      if (const TextField* f = text_field_of(e)) share_insert_mode(s, f->insert_mode);
       if (ask_and_navigate(s) == kNavLeave) break;
     }
   }
@@ -150,29 +153,29 @@ void run_form(FormState& s) {
 
 void set_colours(FieldEntry* table, uint16_t a, uint16_t b) {
   for (FieldEntry* e = table; e->control != nullptr; ++e) {
-    switch (e->type) {
-      case kControlTextField: {
+    switch (e->kind) {
+      case ControlKind::kTextField: {
         TextField& f = *static_cast<TextField*>(e->control);
         f.label_attr = a;
         f.field_attr = b;
         break;
       }
-      case kControlButton: {
+      case ControlKind::kButton: {
         Button& btn = *static_cast<Button*>(e->control);
         btn.normal_attr = a;
         btn.focused_attr = b;
         break;
       }
-      case kControlRadioGroup:
-        if (e->extra) static_cast<RadioGroup*>(e->extra)->attr = a;
+      case ControlKind::kRadioGroup:
+        if (e->group) e->group->attr = a;
         break;
-      case kControlPickList: {
+      case ControlKind::kPickList: {
         PickList& l = *static_cast<PickList*>(e->control);
         l.normal_attr = a;
         l.highlight_attr = l.marked_attr = l.bar_attr = b;
         break;
       }
-      case kControlScrollList: {
+      case ControlKind::kScrollList: {
         ScrollList& l = *static_cast<ScrollList*>(e->control);
         l.normal_attr = a;
         l.highlight_attr = l.marked_attr = l.bar_attr = b;
@@ -189,40 +192,40 @@ void set_colours(FieldEntry* table, uint16_t a, uint16_t b) {
 int control_message(const FieldEntry& e, int message, KeyCode* last_key) {
   int result = 0;
   KeyCode key = 0;
-  switch (e.type) {
-    case kControlTextField: {
+  switch (e.kind) {
+    case ControlKind::kTextField: {
       TextField& f = *static_cast<TextField*>(e.control);
       result = text_field(message, f);
       key = f.last_key;
       break;
     }
-    case kControlPickList: {
+    case ControlKind::kPickList: {
       PickList& l = *static_cast<PickList*>(e.control);
       result = pick_list(message, l);
       key = l.last_key;
       break;
     }
-    case kControlButton: {
+    case ControlKind::kButton: {
       Button& b = *static_cast<Button*>(e.control);
       result = button(message, b);
       key = b.last_key;
       break;
     }
-    case kControlRadioGroup: {
-      if (e.extra == nullptr) return message == 15 ? 2 : 0;
-      RadioGroup& g = *static_cast<RadioGroup*>(e.extra);
+    case ControlKind::kRadioGroup: {
+      if (e.group == nullptr) return message == kControlHitTest ? kControlPressOutside : 0;
+      RadioGroup& g = *e.group;
       result = radio_group(message, static_cast<const RadioOption*>(e.control), g);
       key = g.last_key;
       break;
     }
-    case kControlScrollList: {
+    case ControlKind::kScrollList: {
       ScrollList& l = *static_cast<ScrollList*>(e.control);
       result = scroll_list(message, l);
       key = l.last_key;
       break;
     }
     default:  // an unknown kind never claims a click
-      return message == 15 ? 2 : 0;
+      return message == kControlHitTest ? kControlPressOutside : 0;
   }
   if (last_key) *last_key = key;
   return result;
@@ -231,9 +234,9 @@ int control_message(const FieldEntry& e, int message, KeyCode* last_key) {
 int default_field_handler(FormState& s) {
   if (!valid_current(s)) return general_rule(s);
   const FieldEntry& e = s.table[s.current];
-  if (e.type == kControlTextField) return s.message == 3 ? kNavNext : general_rule(s);
+  if (e.kind == ControlKind::kTextField) return s.message == kFieldAtRightEnd ? kNavNext : general_rule(s);
   if (Button* b = button_of(e)) {
-    bool enter = s.message == 1 && (s.key == kKeyEnter || s.key == kKeyPadEnter);
+    bool enter = s.message == kControlExitKey && (s.key == kKeyEnter || s.key == kKeyPadEnter);
     int r = enter ? kNavLeave : general_rule(s);
     if (r != kNavStay) b->focused = 0;
     return r;
@@ -253,10 +256,10 @@ FormState& form(int message, FieldEntry* table, FormState& s, uint16_t a, uint16
       s.current = 0;
       s.count = 0;
       for (FieldEntry* e = s.table; e->control != nullptr; ++e) {
-        control_message(*e, 100);
+        control_message(*e, kControlReset);
         ++s.count;
       }
-      for (FieldEntry* e = s.table; e->control != nullptr; ++e) control_message(*e, 1);
+      for (FieldEntry* e = s.table; e->control != nullptr; ++e) control_message(*e, kControlDraw);
       fill_default_handlers(s.table);
       s.message = 0;
       break;
@@ -265,7 +268,7 @@ FormState& form(int message, FieldEntry* table, FormState& s, uint16_t a, uint16
       break;
     case kFormRedraw:
       if (s.table == nullptr) break;
-      for (FieldEntry* e = s.table; e->control != nullptr; ++e) control_message(*e, 1);
+      for (FieldEntry* e = s.table; e->control != nullptr; ++e) control_message(*e, kControlDraw);
       fill_default_handlers(s.table);
       break;
     case kFormColours:
@@ -275,6 +278,21 @@ FormState& form(int message, FieldEntry* table, FormState& s, uint16_t a, uint16
       break;
   }
   return s;
+}
+
+FieldEntry text_field_entry(TextField& field, FieldHandler handler) {
+  return {ControlKind::kTextField, &field, nullptr, handler};
+}
+FieldEntry pick_list_entry(PickList& list, FieldHandler handler) {
+  return {ControlKind::kPickList, &list, nullptr, handler};
+}
+FieldEntry button_entry(Button& button, FieldHandler handler) { return {ControlKind::kButton, &button, nullptr, handler}; }
+FieldEntry radio_group_entry(const RadioOption* options, RadioGroup& group, FieldHandler handler) {
+  // The options are only read; the table holds them as it holds every control.
+  return {ControlKind::kRadioGroup, const_cast<RadioOption*>(options), &group, handler};
+}
+FieldEntry scroll_list_entry(ScrollList& list, FieldHandler handler) {
+  return {ControlKind::kScrollList, &list, nullptr, handler};
 }
 
 }  // namespace kelmor

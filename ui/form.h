@@ -10,23 +10,47 @@
 
 namespace kelmor {
 
+struct Button;
+struct PickList;
+struct RadioGroup;
+struct RadioOption;
+struct ScrollList;
+struct TextField;
+
 // Kinds of control in a FieldEntry.
-constexpr uint16_t kControlTextField = 1;
-constexpr uint16_t kControlPickList = 2;
-constexpr uint16_t kControlButton = 3;
-constexpr uint16_t kControlRadioGroup = 5;
-constexpr uint16_t kControlScrollList = 6;
+enum class ControlKind : uint16_t {
+  kNone = 0,
+  kTextField = 1,
+  kPickList = 2,
+  kButton = 3,
+  kRadioGroup = 5,
+  kScrollList = 6,
+};
+
+// The control protocol every kind of control takes (control_message).
+constexpr int kControlDefaults = 0, kControlDraw = 1, kControlRun = 3, kControlHitTest = 15,
+              kControlReset = 100;
+// Run results every kind of control shares.
+constexpr int kControlExitKey = 1, kControlPressOutside = 2, kControlUnusedKey = 5,
+              kControlClicked = 9;
 
 struct FormState;
 using FieldHandler = int (*)(FormState& state);
 
-// One row of a form's table; the table ends with a row whose control is null.
+// One row of a form's table; the table ends with a row whose control is null. Made by
+// the *_entry functions below, so that the kind always matches the control.
 struct FieldEntry {
-  uint16_t type = 0;
+  ControlKind kind = ControlKind::kNone;
   void* control = nullptr;  // TextField, PickList, Button, RadioOption array, ScrollList
-  void* extra = nullptr;    // the RadioGroup record for a radio group, else null
+  RadioGroup* group = nullptr;  // the RadioGroup record of a radio group, else null
   FieldHandler handler = nullptr;  // null: the default handler, filled in by the form
 };
+
+FieldEntry text_field_entry(TextField& field, FieldHandler handler = nullptr);
+FieldEntry pick_list_entry(PickList& list, FieldHandler handler = nullptr);
+FieldEntry button_entry(Button& button, FieldHandler handler = nullptr);
+FieldEntry radio_group_entry(const RadioOption* options, RadioGroup& group, FieldHandler handler = nullptr);
+FieldEntry scroll_list_entry(ScrollList& list, FieldHandler handler = nullptr);
 
 struct FormState {
   // 103 when the form starts, 104 just before the current control runs, otherwise
@@ -43,7 +67,9 @@ constexpr int kFormClear = 0, kFormPrepare = 1, kFormRun = 3, kFormRedraw = 19,
               kFormColours = 21;
 constexpr int kFormStarting = 103, kFormBeforeRun = 104;
 
-// Navigation codes a handler answers with.
+// Navigation codes a handler answers with. kNavPressElsewhere: a left press outside the
+// current control; the form gives the focus to the control hit, if any.
+constexpr int kNavPressElsewhere = 2;
 constexpr int kNavStay = 5, kNavNext = 8, kNavPrevious = 9, kNavGoTo = 10, kNavLeave = 13,
               kNavLeaveAt = 16, kNavValidate = 20;
 

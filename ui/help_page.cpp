@@ -99,7 +99,7 @@ KeyCode help_page(PickList& list, const HelpSettings& s) {
       // Every press outside the list is used up here, or the list would hand it back
       // at once, again and again.
       const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
-      g_mouse.left_down = 0;
+      take_left_press();
       if (row == kHelpLegendRow && kLegendReturnFrom < col && col < kLegendReturnTo) {
         list.last_key = kKeyF3;
         break;

@@ -35,12 +35,12 @@ void key_flush() {
 }
 
 KeyCode wait_key_or_click() {
-  g_mouse.left_down = 0;
+  take_left_press();
   key_flush();
   for (;;) {
     if (key_peek() != 0) return key_get();
     if (g_mouse.left_down) {
-      g_mouse.left_down = 0;
+      take_left_press();
       return 0;
     }
     input_idle();

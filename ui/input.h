@@ -27,6 +27,10 @@ struct MouseState {
 extern MouseState g_mouse;
 extern bool g_mouse_present;
 
+// Uses up the left press, so that the next loop that polls the mouse does not act on it
+// again.
+inline void take_left_press() { g_mouse.left_down = 0; }
+
 // The shared clock fields written by time_now.
 struct ClockFields {
   int hour = 0, minute = 0, second = 0, hundredth = 0;

@@ -3,10 +3,18 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 
 namespace kelmor {
 
-using KeyCode = uint16_t;
+// A type of its own, so that a failing test prints a key's name (PrintTo below); it
+// converts to and from the 16-bit code freely.
+struct KeyCode {
+  uint16_t code = 0;
+  constexpr KeyCode(uint16_t c = 0) : code(c) {}
+  constexpr operator uint16_t() const { return code; }
+};
 
 constexpr KeyCode kKeyEsc = 0x011B;
 constexpr KeyCode kKeyEnter = 0x1C0D;
@@ -37,5 +45,10 @@ constexpr bool is_key(KeyCode got, KeyCode want) {
 
 // Letters compare without case by clearing bit 5 of the low byte.
 constexpr uint8_t key_letter(KeyCode k) { return static_cast<uint8_t>(k & 0xDF); }
+
+// "F6", "Esc", "grey Up", "'w'", or the code in hex: for messages and failing tests.
+std::string key_name(KeyCode k);
+// So that a failing test prints {F6} rather than 16384.
+void PrintTo(KeyCode k, std::ostream* os);
 
 }  // namespace kelmor

@@ -467,12 +467,12 @@ int run(PickList& l) {
     const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
     if (!(l.left < col && col <= l.right && l.top < row && row <= l.bottom)) {
       if (!press_in_box(l)) return kPickPressOutside;
-      g_mouse.left_down = 0;  // on the top or left border: ignored
+      take_left_press();  // on the top or left border: ignored
       continue;
     }
     delay(kPressWait);
     int result = run_press(l, col, row);
-    g_mouse.left_down = 0;
+    take_left_press();
     if (result == kKeepPolling) continue;
     return result == kPickMoved ? kPickMouseMoved : result;
   }

@@ -131,7 +131,7 @@ int popup_menu(uint8_t normal, uint8_t highlight, uint8_t hot, PopupMenu& menu) 
         continue;
       }
       if (int item = item_on_row(menu.items, menu.count, col, row)) {
-        g_mouse.left_down = 0;
+        take_left_press();
         result = item;
         continue;
       }
@@ -166,7 +166,7 @@ int choice_menu(uint8_t normal, uint8_t highlight, uint8_t hot, int count, const
       const int col = g_mouse.left_press_col, row = g_mouse.left_press_row;
       if (col < left || col > right || row < top || row > bottom) return -1;
       if (int item = item_under(items, count, col, row)) {
-        g_mouse.left_down = 0;
+        take_left_press();
         return item;
       }
     }

@@ -85,7 +85,7 @@ int yes_no_prompt(uint8_t attr, uint8_t focused_attr, int default_answer, const 
   button(1, yes);
   button(1, no);
   key_flush();
-  g_mouse.left_down = 0;
+  take_left_press();
 
   Button* focus = default_answer == 1 ? &yes : &no;
   for (;;) {
@@ -98,7 +98,7 @@ int yes_no_prompt(uint8_t attr, uint8_t focused_attr, int default_answer, const 
       if (button(15, other) == 15)
         move_focus(focus, other);
       else
-        g_mouse.left_down = 0;
+        take_left_press();
       continue;
     }
     const KeyCode k = focus->last_key;
@@ -116,7 +116,7 @@ int yes_no_prompt(uint8_t attr, uint8_t focused_attr, int default_answer, const 
   const int answer = focus == &yes ? 1 : 0;
 
   swap_area(attr, save_top, save_left, save_bottom, save_right, state, g_yes_no_save);
-  g_mouse.left_down = 0;
+  take_left_press();
   cursor_pop();
   return answer;
 }
@@ -125,7 +125,7 @@ int text_prompt(uint8_t label_attr, int label_row, int label_col, const char* la
                 uint8_t field_attr, int field_row, int field_col, int width, CharClass char_class,
                 char* buffer) {
   cursor_push();
-  g_mouse.left_down = 0;
+  take_left_press();
   TextField f;
   text_field(0, f);
   f.label_attr = label_attr;
@@ -146,7 +146,7 @@ int text_prompt(uint8_t label_attr, int label_row, int label_col, const char* la
     r = text_field(3, f);
   } while (r != kFieldExitKey && r != kFieldClickOutside);
   cursor_pop();
-  g_mouse.left_down = 0;
+  take_left_press();
   if (f.last_key == kKeyEsc) return -1;
   return static_cast<int>(std::strlen(f.buffer));
 }

@@ -337,7 +337,7 @@ int press_inside(ScrollList& l, int col, int row) {
   } else {
     result = press_on_items(l, col, row);
   }
-  g_mouse.left_down = 0;
+  take_left_press();
   return result == 8 ? 16 : result;
 }
 

@@ -55,6 +55,7 @@ constexpr int kScrollListDefaults = 0, kScrollListDraw = 1, kScrollListDrawItems
 // Results: 1 exit key, 2 left press outside, 3 at the last item, 4 at the first,
 // 5 unused key, 7 index beyond the last item, 8 moved, 9 double click (no marks),
 // 16 current changed with the mouse, 17 marks changed by dragging, -2 no items array.
+constexpr int kScrollListExitKey = 1, kScrollListPressOutside = 2, kScrollListUnusedKey = 5;
 int scroll_list(int message, ScrollList& list, int arg1 = 0, int arg2 = 0);
 
 // The column width the layout rule picks for a longest item of `longest` characters

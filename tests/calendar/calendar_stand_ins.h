@@ -12,8 +12,8 @@ inline void nothing_printed() {}
 inline void name_unchanged(int, const char*, int) {}
 inline void batch_unchanged(uint16_t, uint16_t) {}
 
-inline constexpr CalendarActions kNoCalendarActions = {nothing_saved,   nothing_saved,  nothing_saved,
-                                                       nothing_found,   nothing_printed, name_unchanged,
+inline constexpr CalendarActions kNoCalendarActions = {nothing_saved,  nothing_saved,   nothing_saved,
+                                                       nothing_found,  nothing_printed, name_unchanged,
                                                        batch_unchanged};
 
 }  // namespace kelmor::testing

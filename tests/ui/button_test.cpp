@@ -157,9 +157,9 @@ TEST_F(ButtonTest, EnterOnAButtonInAFormLeavesTheForm) {
   RadioGroup group;
   radio_group(kRadioDefaults, options, group);
   Button b = framed_ok();
-  FieldEntry table[] = {{kControlRadioGroup, options, &group, nullptr},
-                        {kControlButton, &b, nullptr, nullptr},
-                        {0, nullptr, nullptr, nullptr}};
+  FieldEntry table[] = {radio_group_entry(options, group),
+                        button_entry(b),
+                        FieldEntry{}};
   FormState state;
   form(kFormClear, table, state);
   form(kFormPrepare, table, state);

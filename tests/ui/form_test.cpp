@@ -83,7 +83,7 @@ class FormTest : public ControlTest {
       fields[i].label_row = fields[i].field_row;
       fields[i].label_col = 10;
       fields[i].label = labels[i];
-      table[i] = FieldEntry{kControlTextField, &fields[i], nullptr, tracing_handler};
+      table[i] = text_field_entry(fields[i], tracing_handler);
     }
     table[3] = FieldEntry{};
   }
@@ -305,10 +305,10 @@ TEST_F(FormTest, ColoursGoToEveryKindOfControl) {
   static const RadioOption options[] = {{10, 5, "One"}, {11, 5, "Two"}, {0, 0, nullptr}};
   RadioGroup group;
   radio_group(0, options, group);
-  table[3] = FieldEntry{kControlButton, &ok, nullptr, nullptr};
-  table[4] = FieldEntry{kControlPickList, &pick, nullptr, nullptr};
-  table[5] = FieldEntry{kControlScrollList, &scroll, nullptr, nullptr};
-  table[6] = FieldEntry{kControlRadioGroup, const_cast<RadioOption*>(options), &group, nullptr};
+  table[3] = button_entry(ok);
+  table[4] = pick_list_entry(pick);
+  table[5] = scroll_list_entry(scroll);
+  table[6] = radio_group_entry(options, group);
   table[7] = FieldEntry{};
   form(21, table, state, 0x1F, 0x71);
   EXPECT_EQ(fields[0].label_attr, 0x1F);
@@ -341,10 +341,10 @@ class MixedFormTest : public FormTest {
     pick_list(0, pick);
     pick.lines = names;
     pick.top = 15, pick.left = 40, pick.bottom = 19, pick.right = 60;
-    table[1] = FieldEntry{kControlRadioGroup, const_cast<RadioOption*>(options), &group, tracing_handler};
-    table[2] = FieldEntry{kControlScrollList, &scroll, nullptr, tracing_handler};
-    table[3] = FieldEntry{kControlPickList, &pick, nullptr, tracing_handler};
-    table[4] = FieldEntry{kControlButton, &ok, nullptr, tracing_handler};
+    table[1] = radio_group_entry(options, group, tracing_handler);
+    table[2] = scroll_list_entry(scroll, tracing_handler);
+    table[3] = pick_list_entry(pick, tracing_handler);
+    table[4] = button_entry(ok, tracing_handler);
     table[5] = FieldEntry{};
   }
   Button ok;
