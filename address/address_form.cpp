@@ -11,6 +11,7 @@
 #include "storage/archive.h"
 #include "storage/storage_state.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/message_line.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
@@ -319,27 +320,14 @@ void write_address_legends() {
 }
 
 KeyCode address_legend_key(int row, int col) {
-  struct Zone {
-    int first, last;  // both excluded
-    KeyCode key;
-  };
   // Row 14's zones sit a few columns right of their labels; kept as the keeper always
   // had them.
-  static const Zone kTop[] = {{16, 22, kKeyF1}, {25, 33, kKeyF2}, {36, 48, kKeyF3},
-                              {51, 57, kKeyF4}, {60, 70, kKeyF5}};
-  static const Zone kBottom[] = {{3, 8, kKeyF6},    {11, 21, kKeyF7},  {24, 30, kKeyF8},
-                                 {33, 45, kKeyF9},  {48, 57, kKeyF10}, {60, 75, kKeyAltF6}};
-  const Zone* zones = nullptr;
-  size_t n = 0;
-  if (row == kAddressLegendTopRow) {
-    zones = kTop;
-    n = sizeof kTop / sizeof kTop[0];
-  } else if (row == kAddressLegendBottomRow) {
-    zones = kBottom;
-    n = sizeof kBottom / sizeof kBottom[0];
-  }
-  for (size_t i = 0; i < n; ++i)
-    if (col > zones[i].first && col < zones[i].last) return zones[i].key;
+  static constexpr LegendZone kTop[] = {{16, 22, kKeyF1}, {25, 33, kKeyF2}, {36, 48, kKeyF3},
+                                        {51, 57, kKeyF4}, {60, 70, kKeyF5}};
+  static constexpr LegendZone kBottom[] = {{3, 8, kKeyF6},   {11, 21, kKeyF7},  {24, 30, kKeyF8},
+                                           {33, 45, kKeyF9}, {48, 57, kKeyF10}, {60, 75, kKeyAltF6}};
+  if (row == kAddressLegendTopRow) return legend_key_at(kTop, col);
+  if (row == kAddressLegendBottomRow) return legend_key_at(kBottom, col);
   return 0;
 }
 

@@ -81,14 +81,7 @@ PopupItem g_menu_items[8] = {
 uint8_t g_menu_save[(10 - 1 + 1) * (49 - 29 + 1) * 2];
 
 int run_menu() {
-  PopupMenu m;
-  m.top = 1;
-  m.left = 29;
-  m.bottom = 10;
-  m.right = 49;
-  m.count = 8;
-  m.items = g_menu_items;
-  m.save = g_menu_save;
+  PopupMenu m{1, 29, 10, 49, 8, g_menu_save, g_menu_items};
   return popup_menu(normal(), reverse(), highlight(), m);
 }
 
@@ -236,17 +229,7 @@ int placement_handler(FormState& s) {
 }
 
 void set_number_field(TextField& f, const char* label, int label_col, int col, char* buffer) {
-  text_field(kFieldDefaults, f);
-  f.label = label;
-  f.label_row = 21;
-  f.label_col = static_cast<int16_t>(label_col);
-  f.field_row = 21;
-  f.field_col = static_cast<int16_t>(col);
-  f.width = 2;
-  f.capacity = 2;
-  f.char_class = kClassDigits;
-  f.buffer = buffer;
-  f.insert_mode = 0;
+  set_up_text_field(f, label, 21, label_col, 21, col, 2, kClassDigits, buffer, nullptr);
 }
 
 // --- print_all_addresses.

@@ -22,6 +22,7 @@
 #include "ui/form.h"
 #include "ui/help_page.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/message_line.h"
 #include "ui/pick_list.h"
 #include "ui/prompts.h"
@@ -278,19 +279,10 @@ int reschedule_handler(FormState& s) {
 void reschedule() {
   std::memcpy(g_date_text, kEmptyDateText, sizeof kEmptyDateText);
   TextField& f = g_date_field;
-  text_field(kFieldDefaults, f);
+  set_up_text_field(f, "F3/ESC=Cancel - Reschedule to Date dd/mm/yyyy:", 23, 10, 23, 58, 10, kClassDigits,
+                    g_date_text, "/");
   f.label_attr = normal();
-  f.label_row = 23;
-  f.label_col = 10;
-  f.label = "F3/ESC=Cancel - Reschedule to Date dd/mm/yyyy:";
   f.field_attr = reverse();
-  f.field_row = 23;
-  f.field_col = 58;
-  f.width = f.capacity = 10;
-  f.char_class = kClassDigits;
-  f.buffer = g_date_text;
-  f.templates = "/";
-  f.insert_mode = 0;
   static FieldEntry table[2];
   table[0] = text_field_entry(f, reschedule_handler);
   table[1] = FieldEntry{};
@@ -450,16 +442,10 @@ void format_event_display() {
 }
 
 KeyCode day_browser_legend_key(int col) {
-  struct Zone {
-    int from, to;
-    KeyCode key;
-  };
-  static constexpr Zone kZones[] = {{0, 8, kKeyF1},   {8, 18, kKeyF3},  {18, 32, kKeyF4},
-                                    {32, 42, kKeyF6}, {42, 50, kKeyF7}, {50, 58, kKeyF8},
-                                    {58, 67, kKeyF9}, {67, 78, kKeyF10}};
-  for (const Zone& z : kZones)
-    if (z.from < col && col < z.to) return z.key;
-  return 0;
+  static constexpr LegendZone kZones[] = {{0, 8, kKeyF1},   {8, 18, kKeyF3},  {18, 32, kKeyF4},
+                                          {32, 42, kKeyF6}, {42, 50, kKeyF7}, {50, 58, kKeyF8},
+                                          {58, 67, kKeyF9}, {67, 78, kKeyF10}};
+  return legend_key_at(kZones, col);
 }
 
 const char* const* day_browser_help_page() {
@@ -517,12 +503,12 @@ void day_browser(int first_index, const CalendarActions& actions) {
       case kKeyF6: {
         const CalendarControl& c = g_month_view.control;
         set_event_date(g_event_record, date_to_day_number(c.month, c.day, c.year));
-        SaveState state;
-        save_whole_screen(state);
+        SavedScreen saved;
+        save_screen_for_form(saved);
         actions.change_event();
         g_storage.relist_flag = 1;
         reload_displayed_month();
-        restore_whole_screen(state);
+        restore_screen_after_form(saved);
         blank_lower_rows();
         redraw_month_view();
         return;

@@ -52,9 +52,6 @@ struct EventForm {
 };
 EventForm g_form;
 
-// One whole screen, saved around each dialog of a save.
-uint8_t g_screen_save[kScreenRows * kScreenCols * 2];
-
 Attribute normal() { return static_cast<Attribute>(g_display.normal); }
 Attribute reverse() { return static_cast<Attribute>(g_display.reverse); }
 Attribute highlight() { return static_cast<Attribute>(g_display.highlight); }
@@ -158,34 +155,18 @@ int event_form_handler(FormState& s) {
   return answer;
 }
 
-void set_field(TextField& t, const char* label, int label_row, int label_col, int row, int col,
-               int width, CharClass char_class, char* buffer, const char* templates) {
-  text_field(kFieldDefaults, t);
-  t.label = label;
-  t.label_row = static_cast<int16_t>(label_row);
-  t.label_col = static_cast<int16_t>(label_col);
-  t.field_row = static_cast<int16_t>(row);
-  t.field_col = static_cast<int16_t>(col);
-  t.width = static_cast<uint16_t>(width);
-  t.capacity = static_cast<uint16_t>(width);
-  t.char_class = char_class;
-  t.buffer = buffer;
-  t.templates = templates;
-  t.insert_mode = 0;  // every field of the event form types over
-}
-
 // Form messages 0 and 21 with the fields laid out over the shared event record.
 void prepare_event_form() {
   EventForm& f = g_form;
   load_time_fields();
-  set_field(f.fields[kTimeField], "EventTime ", 1, 1, 1, 11, kTimeWidth, kClassDigits, f.time_text,
+  set_up_text_field(f.fields[kTimeField], "EventTime ", 1, 1, 1, 11, kTimeWidth, kClassDigits, f.time_text,
             ":");
-  set_field(f.fields[kClockField], nullptr, 0, 0, 1, 17, kClockWidth, kClassLetters | kClassUpper,
+  set_up_text_field(f.fields[kClockField], nullptr, 0, 0, 1, 17, kClockWidth, kClassLetters | kClassUpper,
             f.clock_text, nullptr);
   for (int n = 0; n < static_cast<int>(kLineCount); ++n)
-    set_field(f.fields[kFirstLineField + n], nullptr, 0, 0, 2 + n, 1, kLineWidth, kClassAny,
+    set_up_text_field(f.fields[kFirstLineField + n], nullptr, 0, 0, 2 + n, 1, kLineWidth, kClassAny,
               record_text(kLinesOffset + kLineSlot * n), nullptr);
-  set_field(f.fields[kNoteField], "Note:", 17, 1, 17, 6, kNoteWidth, kClassAny,
+  set_up_text_field(f.fields[kNoteField], "Note:", 17, 1, 17, 6, kNoteWidth, kClassAny,
             record_text(kNoteOffset), nullptr);
   for (int i = 0; i < kFieldCount; ++i)
     f.table[i] = text_field_entry(f.fields[i], event_form_handler);
@@ -204,10 +185,10 @@ void run_event_form() {
 int run_dialog(int (*dialog)()) {
   cursor_push();
   cursor_hide();
-  SaveState state = 0xFE;
-  swap_area(kBlankAttr, 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
+  static SavedScreen saved;
+  save_whole_screen(saved, false);
   const int result = dialog();
-  swap_area(kBlankAttr, 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
+  restore_whole_screen(saved);
   cursor_pop();
   return result;
 }

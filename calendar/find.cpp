@@ -17,6 +17,7 @@
 #include "storage/storage_state.h"
 #include "ui/help_page.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/message_box.h"
 #include "ui/message_line.h"
 #include "ui/pick_list.h"
@@ -268,16 +269,10 @@ int read_client_event(uint32_t k) {
 }
 
 KeyCode find_legend_key(int col) {
-  struct Zone {
-    int from, to;
-    KeyCode key;
-  };
   // The legend starts at column 11 (centred on 40), so each label lies inside its zone.
-  static constexpr Zone kZones[] = {{10, 18, kKeyF1}, {18, 30, kKeyF2}, {30, 40, kKeyF3},
-                                    {40, 48, kKeyF4}, {48, 60, kKeyF5}, {60, 69, kKeyF9}};
-  for (const Zone& z : kZones)
-    if (z.from < col && col < z.to) return z.key;
-  return 0;
+  static constexpr LegendZone kZones[] = {{10, 18, kKeyF1}, {18, 30, kKeyF2}, {30, 40, kKeyF3},
+                                          {40, 48, kKeyF4}, {48, 60, kKeyF5}, {60, 69, kKeyF9}};
+  return legend_key_at(kZones, col);
 }
 
 uint16_t find_in_events() {

@@ -19,6 +19,7 @@
 #include "storage/storage_state.h"
 #include "ui/help_page.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/message_box.h"
 #include "ui/message_line.h"
 #include "ui/pick_list.h"
@@ -65,22 +66,18 @@ Attribute highlight() { return static_cast<Attribute>(g_display.highlight); }
 
 int screen_columns() { return g_screen.columns == 40 ? 40 : 80; }
 
-// Whole-screen save for the dialogs run from here.
-uint8_t g_screen_save[kScreenCells * 2];
-
 }  // namespace
 
-void save_whole_screen(SaveState& state) {
+void save_screen_for_form(SavedScreen& saved) {
   cursor_push();
   cursor_hide();
   // Saved and blanked: the entry form covers rows 0-18 and columns 0-78 only, so
   // whatever lay around it (the browser's box, the legends) would show through.
-  state = 0;
-  swap_area(kPlainAttr, 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
+  save_whole_screen(saved, true);
 }
 
-void restore_whole_screen(SaveState& state) {
-  swap_area(kPlainAttr, 0, 0, kScreenRows - 1, kScreenCols - 1, state, g_screen_save);
+void restore_screen_after_form(SavedScreen& saved) {
+  restore_whole_screen(saved);
   cursor_pop();
 }
 
@@ -388,12 +385,12 @@ void find_event() {
       c.year = static_cast<int16_t>(y);
       blank_lower_rows();
       set_event_date(g_event_record, found);
-      SaveState state;
-      save_whole_screen(state);
+      SavedScreen saved;
+      save_screen_for_form(saved);
       actions().change_event();
       g_storage.relist_flag = 1;
       reload_month();
-      restore_whole_screen(state);
+      restore_screen_after_form(saved);
       draw(c, true);
     }
   }
@@ -417,10 +414,10 @@ bool add_new_event() {
   }
   set_event_date(g_event_record, current_day_number());
   g_schedule = Schedule{};
-  SaveState state;
-  save_whole_screen(state);
+  SavedScreen saved;
+  save_screen_for_form(saved);
   actions().add_event();
-  restore_whole_screen(state);
+  restore_screen_after_form(saved);
   draw(g_month_view.control, true, true);
   return true;
 }
@@ -520,15 +517,9 @@ void normalise_calendar_date(int& month, int& day, int& year) {
 }
 
 KeyCode month_view_legend_key(int col) {
-  struct Zone {
-    int from, to;
-    KeyCode key;
-  };
-  static constexpr Zone kZones[] = {{14, 22, kKeyF1}, {22, 33, kKeyF2}, {33, 41, kKeyF3},
-                                    {41, 49, kKeyF4}, {49, 56, kKeyF6}, {56, 65, kKeyF9}};
-  for (const Zone& z : kZones)
-    if (z.from < col && col < z.to) return z.key;
-  return 0;
+  static constexpr LegendZone kZones[] = {{14, 22, kKeyF1}, {22, 33, kKeyF2}, {33, 41, kKeyF3},
+                                          {41, 49, kKeyF4}, {49, 56, kKeyF6}, {56, 65, kKeyF9}};
+  return legend_key_at(kZones, col);
 }
 
 int calendar_control(int message, CalendarControl& c) {

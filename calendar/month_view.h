@@ -82,10 +82,10 @@ void show_month_view_legend();
 void redraw_month_view();
 // load_month_occurrences in month mode for the displayed month.
 void reload_displayed_month();
-// Around a dialog: saves the cursor (then hides it) and the whole screen, blanking it,
-// and gives both back. One save at a time.
-void save_whole_screen(SaveState& state);
-void restore_whole_screen(SaveState& state);
+// Around a form or a dialog: saves the cursor (then hides it) and the whole screen,
+// blanking it, and gives both back.
+void save_screen_for_form(SavedScreen& saved);
+void restore_screen_after_form(SavedScreen& saved);
 
 // Today as the system gives it. A year outside 1900..2077, which no DayNumber can hold,
 // is clamped into 1980..2066 (the grid would otherwise never find a first day); other

@@ -10,6 +10,7 @@
 #include "storage/archive_header.h"
 #include "ui/form.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/message_box.h"
 #include "ui/pick_list.h"
 #include "ui/popup_menu.h"
@@ -60,9 +61,8 @@ int read_part(const char* text, int from, int width) {
 
 // Which of the press's legend zones (both bounds excluded) was hit: F3, F6 or 0.
 KeyCode legend_key(int col, int f3_from, int f3_to, int f6_from, int f6_to) {
-  if (f3_from < col && col < f3_to) return kKeyF3;
-  if (f6_from < col && col < f6_to) return kKeyF6;
-  return 0;
+  const LegendZone zones[] = {{f3_from, f3_to, kKeyF3}, {f6_from, f6_to, kKeyF6}};
+  return legend_key_at(zones, col);
 }
 
 // The key a dialog handler acts on: an unused key, an exit key, or a press on the
@@ -80,21 +80,11 @@ KeyCode dialog_key(const FormState& s, int legend_row, int f3_from, int f3_to, i
   return 0;
 }
 
+// Dates and intervals take digits and are typed over what stands there, so the slashes
+// never move.
 void set_text_field(TextField& f, const char* label, int label_row, int label_col, int row,
                     int col, int width, char* buffer, const char* templates) {
-  text_field(kFieldDefaults, f);
-  f.label = label;
-  f.label_row = static_cast<int16_t>(label_row);
-  f.label_col = static_cast<int16_t>(label_col);
-  f.field_row = static_cast<int16_t>(row);
-  f.field_col = static_cast<int16_t>(col);
-  f.width = static_cast<uint16_t>(width);
-  f.capacity = static_cast<uint16_t>(width);
-  f.char_class = kClassDigits;
-  f.buffer = buffer;
-  f.templates = templates;
-  // Dates and intervals are typed over what stands there, so the slashes never move.
-  f.insert_mode = 0;
+  set_up_text_field(f, label, label_row, label_col, row, col, width, kClassDigits, buffer, templates);
 }
 
 // Where a date dialog writes its two messages and what it blanks afterwards.

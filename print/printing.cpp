@@ -59,14 +59,7 @@ PopupItem g_menu_items[4] = {
 uint8_t g_menu_save[(6 - 1 + 1) * (13 - 4 + 1) * 2];
 
 int16_t destination_menu() {
-  PopupMenu m;
-  m.top = 1;
-  m.left = 4;
-  m.bottom = 6;
-  m.right = 13;
-  m.count = 4;
-  m.items = g_menu_items;
-  m.save = g_menu_save;
+  PopupMenu m{1, 4, 6, 13, 4, g_menu_save, g_menu_items};
   return static_cast<int16_t>(popup_menu(normal(), reverse(), highlight(), m));
 }
 

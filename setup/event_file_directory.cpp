@@ -9,6 +9,7 @@
 #include "setup/setup_help.h"
 #include "setup/setup_record.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/scroll_list.h"
@@ -59,11 +60,8 @@ void touch_a_key(const char* text) {
 }
 
 KeyCode legend_key(int col) {
-  if (col > 8 && col < 14) return kKeyF1;
-  if (col > 17 && col < 29) return kKeyF3;
-  if (col > 32 && col < 46) return kKeyF6;
-  if (col > 49 && col < 58) return kKeyF10;
-  return 0;
+  static constexpr LegendZone kZones[] = {{8, 14, kKeyF1}, {17, 29, kKeyF3}, {32, 46, kKeyF6}, {49, 58, kKeyF10}};
+  return legend_key_at(kZones, col);
 }
 
 void draw_list(ScrollList& list, const DirectoryListing& listing) {

@@ -7,6 +7,7 @@
 #include "setup/setup_help.h"
 #include "setup/setup_record.h"
 #include "ui/input.h"
+#include "ui/legend.h"
 #include "ui/popup_menu.h"
 #include "ui/radio_group.h"
 #include "ui/screen.h"
@@ -65,11 +66,8 @@ std::string padded_title(const char* title) {
 void write_legend() { put_centred(highlight(), kLegendRow, 39, kLegend); }
 
 KeyCode legend_key(int col) {
-  if (col > 1 && col < 9) return kKeyF1;
-  if (col > 10 && col < 20) return kKeyF3;
-  if (col > 21 && col < 37) return kKeyF4;
-  if (col > 66 && col < 77) return kKeyEsc;
-  return 0;
+  static constexpr LegendZone kZones[] = {{1, 9, kKeyF1}, {10, 20, kKeyF3}, {21, 37, kKeyF4}, {66, 77, kKeyEsc}};
+  return legend_key_at(kZones, col);
 }
 
 void draw_samples() {
@@ -122,14 +120,7 @@ void frame_effects() {
       {&g_display.grow, 0, "* Growing effect off *"},
   };
   static uint8_t save[8 * 14 * 2];
-  PopupMenu menu;
-  menu.top = 1;
-  menu.left = 4;
-  menu.bottom = 8;
-  menu.right = 17;
-  menu.count = 6;
-  menu.items = items;
-  menu.save = save;
+  PopupMenu menu{1, 4, 8, 17, 6, save, items};
   for (;;) {
     int choice = popup_menu(normal(), static_cast<uint8_t>(g_display.reverse), highlight(), menu);
     if (choice >= 1 && choice <= 4) {

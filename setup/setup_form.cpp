@@ -12,6 +12,7 @@
 #include "setup/setup_record.h"
 #include "storage/archive.h"
 #include "storage/storage_state.h"
+#include "ui/legend.h"
 #include "ui/message_box.h"
 #include "storage/archive_header.h"
 #include "storage/record_file.h"
@@ -160,19 +161,6 @@ void draw_screen() {
 
 void blank_legend_row() { fill_rect(normal(), kLegendRow, 1, kLegendRow, 77); }
 
-// The whole screen, kept across a screen that draws all over it.
-struct SavedScreen {
-  uint8_t cells[kScreenCells * 2];
-  SaveState state = 0;
-};
-
-void save_screen(SavedScreen& s) {
-  s.state = 0xFE;  // save without blanking
-  swap_area(0x07, 0, 0, kScreenRows - 1, kScreenCols - 1, s.state, s.cells);
-}
-void restore_screen(SavedScreen& s) {
-  swap_area(0x07, 0, 0, kScreenRows - 1, kScreenCols - 1, s.state, s.cells);
-}
 
 void show_help() {
   static SetupHelp help;
@@ -182,17 +170,14 @@ void show_help() {
 
 // The key that a press on the legend row stands for, 0 for none (bounds excluded).
 KeyCode legend_key(int col) {
-  if (col > 8 && col < 14) return kKeyF1;
-  if (col > 17 && col < 29) return kKeyF3;
-  if (col > 32 && col < 48) return kKeyF4;
-  if (col > 51 && col < 59) return kKeyF9;
-  if (col > 62 && col < 71) return kKeyF10;
-  return 0;
+  static constexpr LegendZone kZones[] = {
+      {8, 14, kKeyF1}, {17, 29, kKeyF3}, {32, 48, kKeyF4}, {51, 59, kKeyF9}, {62, 71, kKeyF10}};
+  return legend_key_at(kZones, col);
 }
 
 void colours_key() {
   static SavedScreen saved;
-  save_screen(saved);
+  save_whole_screen(saved, false);
   if (screen_init().colour) {
     colour_setup();
   } else {
@@ -203,7 +188,7 @@ void colours_key() {
     fill_rect(0x07, kLegendRow, 1, kLegendRow, static_cast<int>(std::strlen(text)));
     write_legend();
   }
-  restore_screen(saved);
+  restore_whole_screen(saved);
   // The legend too: the screen given back shows it in the Highlight colour of before.
   write_title();
   write_legend();
@@ -211,9 +196,9 @@ void colours_key() {
 
 void frames_key() {
   static SavedScreen saved;
-  save_screen(saved);
+  save_whole_screen(saved, false);
   frame_setup();
-  restore_screen(saved);
+  restore_whole_screen(saved);
   draw_window_of_form();
   form(kFormRedraw, nullptr, g_setup_form.form);
   write_title();

@@ -96,6 +96,15 @@ void swap_area(Attribute attr, int top, int left, int bottom, int right, SaveSta
   }
 }
 
+void save_whole_screen(SavedScreen& saved, bool blank) {
+  saved.state = blank ? 0 : 0xFE;
+  swap_area(0x07, 0, 0, kScreenRows - 1, kScreenCols - 1, saved.state, saved.cells);
+}
+
+void restore_whole_screen(SavedScreen& saved) {
+  swap_area(0x07, 0, 0, kScreenRows - 1, kScreenCols - 1, saved.state, saved.cells);
+}
+
 void put_text(Attribute attr, int row, int col, const char* text) {
   if (!text) return;
   PointerHidden hidden;

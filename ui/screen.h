@@ -34,6 +34,16 @@ void fill_rect(Attribute attr, int top, int left, int bottom, int right);
 // Save buffer: (bottom-top+1)*(right-left+1)*2 bytes (character, attribute per cell).
 void swap_area(Attribute attr, int top, int left, int bottom, int right, SaveState& state,
                uint8_t* buffer);
+// The whole screen, kept across something that draws all over it (a form, a dialog).
+// `blank` clears the screen to 07h after saving it; otherwise it stays as it was. The
+// caller saves the cursor itself where it must.
+struct SavedScreen {
+  uint8_t cells[kScreenCells * 2];
+  SaveState state = 0;
+};
+void save_whole_screen(SavedScreen& saved, bool blank);
+void restore_whole_screen(SavedScreen& saved);
+
 void put_text(Attribute attr, int row, int col, const char* text);
 void put_run(Attribute attr, int row, int col, int count, uint8_t ch);
 void put_field(Attribute attr, int row, int col, int width, const char* text);

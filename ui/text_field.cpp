@@ -432,4 +432,20 @@ int text_field(int message, TextField& f) {
   }
 }
 
+void set_up_text_field(TextField& f, const char* label, int label_row, int label_col, int row, int col,
+                       int width, CharClass char_class, char* buffer, const char* templates) {
+  text_field(kFieldDefaults, f);
+  f.label = label;
+  f.label_row = static_cast<int16_t>(label_row);
+  f.label_col = static_cast<int16_t>(label_col);
+  f.field_row = static_cast<int16_t>(row);
+  f.field_col = static_cast<int16_t>(col);
+  f.width = static_cast<uint16_t>(width);
+  f.capacity = static_cast<uint16_t>(width);
+  f.char_class = char_class;
+  f.buffer = buffer;
+  f.templates = templates;
+  f.insert_mode = 0;
+}
+
 }  // namespace kelmor

@@ -70,6 +70,12 @@ struct TextField {
   uint16_t modified = 0;
 };
 
+// A field laid out from its defaults: label and its place, the field's place and width
+// (its capacity too), what may be typed, the buffer and the templates. Type-over mode,
+// as every form of dates, times and lines uses.
+void set_up_text_field(TextField& f, const char* label, int label_row, int label_col, int row, int col,
+                       int width, CharClass char_class, char* buffer, const char* templates);
+
 // Messages: 0 defaults, 1 draw label and value, 2 draw the value, 3 run, 15 hit
 // test, 100 reset before a form run.
 constexpr int kFieldDefaults = 0, kFieldDraw = 1, kFieldDrawValue = 2, kFieldRun = 3,
