@@ -12,14 +12,7 @@ void show_key_help(PickList& list, HelpPage lines) {
   fill_rect(normal, 24, 0, 24, 79);
   static char title[80];
   std::snprintf(title, sizeof title, "%-79s", "  Key                Function");
-  HelpSettings s;
-  s.lines = lines;
-  s.top = 14;
-  s.left = 1;
-  s.bottom = 23;
-  s.right = 79;
-  s.title = title;
-  help_page(list, s);
+  help_page_at(list, lines, 14, 1, 23, 79, title, -1);
 }
 
 }  // namespace kelmor

@@ -380,15 +380,7 @@ void show_frequency_help() {
   draw_menu_picture();
 
   static PickList list;
-  HelpSettings s;
-  s.lines = frequency_help_page();
-  s.top = 19;
-  s.left = 0;
-  s.bottom = 23;
-  s.right = 78;
-  s.title = kFrequencyHelpTitle;
-  s.blank_top = 19;
-  help_page(list, s);
+  help_page_at(list, frequency_help_page(), 19, 0, 23, 78, kFrequencyHelpTitle, 19);
   swap_area(normal(), m.top, m.left, m.bottom, m.right, state, under_menu);
 }
 

@@ -25,15 +25,7 @@ HelpPage build_help(SetupHelp& help, const HelpTopic* topics, int count, bool le
 void show_setup_help(HelpPage page, int top, int left, int bottom, int right, const char* title,
                      int blank_top) {
   static PickList list;
-  HelpSettings s;
-  s.lines = page;
-  s.top = top;
-  s.left = left;
-  s.bottom = bottom;
-  s.right = right;
-  s.title = title;
-  s.blank_top = blank_top;
-  help_page(list, s);
+  help_page_at(list, page, top, left, bottom, right, title, blank_top);
 }
 
 }  // namespace kelmor

@@ -111,4 +111,17 @@ KeyCode help_page(PickList& list, const HelpSettings& s) {
   return list.last_key;
 }
 
+KeyCode help_page_at(PickList& list, HelpPage lines, int top, int left, int bottom, int right,
+                     const char* title, int blank_top) {
+  HelpSettings s;
+  s.lines = lines;
+  s.top = top;
+  s.left = left;
+  s.bottom = bottom;
+  s.right = right;
+  s.title = title;
+  s.blank_top = blank_top;
+  return help_page(list, s);
+}
+
 }  // namespace kelmor

@@ -51,5 +51,8 @@ int help_letter_jump(PickList& list);
 // "F3/ESC=Return" part of the legend, then blanks the help area (attribute 07h) for the
 // screen to redraw. Returns the key that left: an exit key, or F3 for the legend click.
 KeyCode help_page(PickList& list, const HelpSettings& settings);
+// The same with the default keys and title colour, in the box top..bottom, left..right.
+KeyCode help_page_at(PickList& list, HelpPage lines, int top, int left, int bottom, int right,
+                     const char* title, int blank_top);
 
 }  // namespace kelmor
