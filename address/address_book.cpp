@@ -272,4 +272,10 @@ int delete_address(uint32_t k) {
   return status;
 }
 
+void reset_address_book() {
+  g_address_book = AddressBookState{};
+  g_address_record = AddressRecord{};
+  std::memcpy(g_saved_archive_name, "C???????.CDB", sizeof g_saved_archive_name);
+}
+
 }  // namespace kelmor

@@ -34,6 +34,9 @@ struct AddressBookState {
   char search_text[9] = {};
 };
 extern AddressBookState g_address_book;
+// The book's state, the shared address record and the event file name kept while the
+// keeper runs, as at the program's start.
+void reset_address_book();
 
 // Saves ArchiveName (the EventApptFile) and sets "CADDRESS.ADB", BodySize 620 and
 // RelistFlag. leave_address_book sets BodySize 1848, always puts the saved name back and

@@ -180,4 +180,9 @@ void find_next_address() {
   fill_rect(kPlainAttr, 19, 1, 24, 78);
 }
 
+void reset_address_find() {
+  g_address_find_work = AddressRecord{};
+  g_bar = ProgressBar{};
+}
+
 }  // namespace kelmor

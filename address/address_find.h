@@ -31,6 +31,8 @@ void find_next_address();
 // held record as they were, so F2 after a find without a hit still stores under the
 // address the form shows. Exposed for tests.
 extern AddressRecord g_address_find_work;
+// The work record and the progress bar as at the program's start.
+void reset_address_find();
 
 // Texts, exactly.
 extern const char kAddressFindUseF4Text[];

@@ -442,4 +442,10 @@ void address_print_menu() {
   cursor_normal();
 }
 
+void reset_address_print() {
+  std::memcpy(g_custom_size_item, "Custom size 00 X 00", sizeof g_custom_size_item);
+  g_placement = PlacementDialog{};
+  g_print_work = AddressRecord{};
+}
+
 }  // namespace kelmor

@@ -31,6 +31,9 @@ EnvelopePlace envelope_place(int choice);
 
 // The custom item's text after the menu set it ("Custom size  6 X  2" by default).
 extern char g_custom_size_item[20];
+// The custom size item, the placement dialog and the print's work record as at the
+// program's start.
+void reset_address_print();
 // Writes Lines down and Offset spaces into the item from its 13th character.
 void update_custom_size_item();
 

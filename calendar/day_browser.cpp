@@ -102,7 +102,14 @@ struct BrowserState {
   const CalendarActions* actions = &kCalendarActions;  // as day_browser was given it
 };
 
-BrowserState g_browser;
+// Everything the browser keeps between calls; reset_day_browser puts it back.
+struct DayBrowserModule {
+  BrowserState browser;
+  char date_text[11] = {};
+  TextField date_field;
+};
+
+DayBrowserModule g_day;
 
 uint16_t current_day() { return static_cast<uint16_t>(g_month_view.control.day); }
 
@@ -142,14 +149,14 @@ void show_header() {
   }
   char text[96];
   std::snprintf(text, sizeof text, "{   %i of  %i Scheduled Event on %3.3s %2.2d %3.3s %4.4d   }",
-                static_cast<int>(g_browser.ordinal), static_cast<int>(g_month_view.day_count),
+                static_cast<int>(g_day.browser.ordinal), static_cast<int>(g_month_view.day_count),
                 weekday, day, month, year);
   put_centred(normal(), 13, 40, text);
 }
 
 // Shows the event and runs its list until a browser key; returns that key.
 KeyCode browser_view() {
-  PickList& l = g_browser.list;
+  PickList& l = g_day.browser.list;
   pick_list(kPickDefaults, l);
   l.top = 14;
   l.left = 1;
@@ -197,41 +204,38 @@ void flash_notice(const char* text, bool stays) {
 }
 
 void step_previous() {
-  int i = g_browser.current - 1;
-  while (i > g_browser.first && !of_current_day(i)) --i;
-  if (i <= g_browser.first) {
+  int i = g_day.browser.current - 1;
+  while (i > g_day.browser.first && !of_current_day(i)) --i;
+  if (i <= g_day.browser.first) {
     flash_notice(" * First event * ", false);
-    g_browser.current = g_browser.first;
+    g_day.browser.current = g_day.browser.first;
     return;
   }
-  g_browser.current = i;
+  g_day.browser.current = i;
 }
 
 void step_next() {
-  int i = g_browser.current + 1;
-  while (i <= g_browser.last && !of_current_day(i)) ++i;
-  if (i > g_browser.last) {
+  int i = g_day.browser.current + 1;
+  while (i <= g_day.browser.last && !of_current_day(i)) ++i;
+  if (i > g_day.browser.last) {
     flash_notice(" * Last event * ", true);
-    i = g_browser.last;
-    while (i > g_browser.first && !of_current_day(i)) --i;
+    i = g_day.browser.last;
+    while (i > g_day.browser.first && !of_current_day(i)) --i;
   }
-  g_browser.current = i < g_browser.first ? g_browser.first : i;
+  g_day.browser.current = i < g_day.browser.first ? g_day.browser.first : i;
 }
 
 void show_help() {
-  static PickList list;
+  PickList list;
   show_key_help(list, day_browser_help_page());
   blank_lower_rows();
 }
 
 // ---- Reschedule ----
 
-char g_date_text[11];
-TextField g_date_field;
-
 int reschedule_handler(FormState& s) {
   int answer = default_field_handler(s);
-  TextField& f = g_date_field;
+  TextField& f = g_day.date_field;
   if ((s.message == kFieldExitKey || s.message == kFieldUnusedKey) &&
       (s.key == kKeyF3 || s.key == kKeyEsc))
     return kNavLeave;
@@ -245,11 +249,11 @@ int reschedule_handler(FormState& s) {
   }
   if (!f.modified || answer != kNavNext) return answer;
 
-  const DayNumber d = date_text_day_number(g_date_text);
+  const DayNumber d = date_text_day_number(g_day.date_text);
   if (d == 0) {
     put_text(normal(), 23, 1, "Invalid date. re-enter date as dd/mm/yyyy touch a key.. ");
     key_get();
-    std::memcpy(g_date_text, kEmptyDateText, sizeof kEmptyDateText);
+    std::memcpy(g_day.date_text, kEmptyDateText, sizeof kEmptyDateText);
     f.modified = 0;
     f.position = 0;
     f.first_shown = 0;
@@ -267,20 +271,20 @@ int reschedule_handler(FormState& s) {
       show_event_file_full();
     } else {
       set_event_member_name(g_expansion.next_account);
-      g_browser.actions->save_rescheduled_event();
+      g_day.browser.actions->save_rescheduled_event();
     }
   } else {
     // The member name is still the event's own: the original is replaced.
-    g_browser.actions->save_rescheduled_event();
+    g_day.browser.actions->save_rescheduled_event();
   }
   return kNavLeave;
 }
 
 void reschedule() {
-  std::memcpy(g_date_text, kEmptyDateText, sizeof kEmptyDateText);
-  TextField& f = g_date_field;
+  std::memcpy(g_day.date_text, kEmptyDateText, sizeof kEmptyDateText);
+  TextField& f = g_day.date_field;
   set_up_text_field(f, "F3/ESC=Cancel - Reschedule to Date dd/mm/yyyy:", 23, 10, 23, 58, 10, kClassDigits,
-                    g_date_text, "/");
+                    g_day.date_text, "/");
   f.label_attr = normal();
   f.field_attr = reverse();
   static FieldEntry table[2];
@@ -314,7 +318,7 @@ bool delete_event() {
   std::snprintf(text, sizeof text, "  * File deleted =%6.6s     ", g_member_name);
   put_text(normal(), 24, 8, text);
   delay(200);
-  EventEntry& e = g_expansion.events.entries[g_browser.current];
+  EventEntry& e = g_expansion.events.entries[g_day.browser.current];
   e.day_of_month = 0;
   e.day = 0;
   e.account = 0;
@@ -460,7 +464,7 @@ const char* const* day_browser_help_page() {
 }
 
 void day_browser(int first_index, const CalendarActions& actions) {
-  BrowserState& b = g_browser;
+  BrowserState& b = g_day.browser;
   b.actions = &actions;
   draw_window(normal(), static_cast<FrameType>(g_display.frame_type), 14, 1, 20, 79, false, false);
   fill_rect(normal(), 13, 0, 13, 79);
@@ -532,6 +536,11 @@ void day_browser(int first_index, const CalendarActions& actions) {
         break;
     }
   }
+}
+
+void reset_day_browser() {
+  g_day = DayBrowserModule{};
+  g_event_display = EventDisplay{};
 }
 
 }  // namespace kelmor

@@ -39,6 +39,8 @@ void format_event_display();
 // Shows the events of the month view's current day, starting at EventArray entry
 // `first_index`.
 void day_browser(int first_index, const CalendarActions& actions = kCalendarActions);
+// Puts the browser's state back as at the program's start.
+void reset_day_browser();
 
 // The key a left press on row 24 of the browser stands for, bounds excluded; 0 for none.
 KeyCode day_browser_legend_key(int col);

@@ -305,4 +305,9 @@ int save_rescheduled_event() {
   return write_event();
 }
 
+void reset_event_entry() {
+  g_event_entry = EventEntryState{};
+  g_form = EventForm{};
+}
+
 }  // namespace kelmor

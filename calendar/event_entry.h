@@ -36,6 +36,9 @@ int save_event();
 // As save_event, with the rule taken from the record's frequency character.
 int save_rescheduled_event();
 
+// Puts the form's and the saves' state back as at the program's start.
+void reset_event_entry();
+
 // The time check of the form, by the clock's second letter, on the time's characters
 // h1 h2 : m1 m2: "M" (AM, PM) wants hours 01-12 and passes the 24-hour test too; "R"
 // (HR) wants 00-23 and m1 0-5; any other letter passes.

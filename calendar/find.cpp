@@ -310,4 +310,6 @@ uint16_t find_in_events() {
 }
 
 
+void reset_event_find() { g_find = FindState{}; }
+
 }  // namespace kelmor

@@ -24,6 +24,8 @@ int read_client_event(uint32_t k);
 // current day, month and year are then the event's, and the event is in the shared
 // event record. 0 in every other case.
 uint16_t find_in_events();
+// Forgets the last search text and the find's lists, as at the program's start.
+void reset_event_find();
 
 // The key a left press on row 24 of the find stands for, bounds excluded; 0 for none.
 KeyCode find_legend_key(int col);

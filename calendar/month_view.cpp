@@ -365,7 +365,7 @@ void show_box_and_wait(const char* text) {
 }
 
 void show_help() {
-  static PickList list;
+  PickList list;
   show_key_help(list, month_view_help_page());
   blank_lower_rows();
 }

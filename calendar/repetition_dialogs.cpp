@@ -379,7 +379,7 @@ void show_frequency_help() {
   swap_area(normal(), m.top, m.left, m.bottom, m.right, state, under_menu);
   draw_menu_picture();
 
-  static PickList list;
+  PickList list;
   help_page_at(list, frequency_help_page(), 19, 0, 23, 78, kFrequencyHelpTitle, 19);
   swap_area(normal(), m.top, m.left, m.bottom, m.right, state, under_menu);
 }
@@ -567,6 +567,12 @@ void quarterly_check() {
     key_get();
     message_box_close();
   }
+}
+
+void reset_repetition_dialogs() {
+  g_end_dialog = EndDateDialog{};
+  g_fixed_dialog = FixedIntervalDialog{};
+  g_multi_dialog = MultiIntervalDialog{};
 }
 
 }  // namespace kelmor

@@ -62,6 +62,9 @@ int multi_interval_dialog();
 // lacks the start's day of the month; the save goes on either way.
 void quarterly_check();
 
+// Puts the three dialogs' records back as at the program's start.
+void reset_repetition_dialogs();
+
 // The text of the quarterly warning for day `day` of month `month` of `year`, five lines.
 void quarterly_warning_text(int day, int month, int year, char out[256]);
 

@@ -86,4 +86,6 @@ int find_pattern(const uint8_t* text, int length) {
   return -1;
 }
 
+void reset_find_state() { g_search_pattern = SearchPattern{}; }
+
 }  // namespace kelmor

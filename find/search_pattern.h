@@ -24,6 +24,9 @@ struct SearchPattern {
 // One for the whole program, rebuilt by every new search of either find.
 extern SearchPattern g_search_pattern;
 
+// No pattern, as at the program's start.
+void reset_find_state();
+
 // Builds g_search_pattern from the zero-terminated `text`.
 void compile_pattern(const char* text);
 // Position of the first character of the leftmost match in the `length` bytes of

@@ -17,6 +17,7 @@
 #include "ui/screen.h"
 #include "ui/settings.h"
 #include "ui/text_field.h"
+#include "ui/ui_state.h"
 
 namespace kelmor {
 
@@ -239,6 +240,12 @@ void set_print_file_name(int offset, const char* text, int count) {
 void set_print_batch(uint16_t fixed_name, uint16_t reuse_destination) {
   g_print.fixed_name = fixed_name;
   g_print.reuse_destination = reuse_destination;
+}
+
+void reset_print_state() {
+  reset_ui_state();
+  g_page_buffer = PageBuffer{};
+  g_print = PrintState{};
 }
 
 }  // namespace kelmor

@@ -50,6 +50,10 @@ struct PrintState {
 };
 extern PrintState g_print;
 
+// The page, the print file name and the batch switches as at the program's start, and
+// the toolkit's state below them.
+void reset_print_state();
+
 // The text print_failed shows for every printer or file failure.
 extern const char kPrintFailedText[];  // " 0106 - print failed..."
 

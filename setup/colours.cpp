@@ -178,7 +178,7 @@ void pick_colour(int slot) {
   text_window_init(window, kSlotAttr, kWindowSave | kWindowShadow, 11, 50, 22, 73, 0, kSlotAttr,
                    nullptr);
   text_window_open(window);
-  static PickList list;
+  PickList list;
   pick_list(kPickDefaults, list);
   list.top = 12;
   list.left = 52;

@@ -198,8 +198,8 @@ void list_event_files(DirectoryListing& listing) {
 }
 
 void eventapptfile_directory() {
-  static DirectoryListing listing;
-  static ScrollList list;
+  DirectoryListing listing;
+  ScrollList list;
   for (;;) {
     list_event_files(listing);
     draw_list(list, listing);

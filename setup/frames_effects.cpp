@@ -145,12 +145,12 @@ void frame_setup() {
   write_legend();
   draw_samples();
 
-  static RadioOption options[kSamples + 1];
+  RadioOption options[kSamples + 1];
   for (int k = 0; k < kSamples; ++k)
     options[k] = RadioOption{static_cast<int16_t>(2 + 5 * (k / 4) + 2),
                              static_cast<int16_t>(kOptionCols[k % 4]), ""};
   options[kSamples] = RadioOption{};
-  static RadioGroup group;
+  RadioGroup group;
   radio_group(kRadioDefaults, options, group);
   group.attr = normal();
   group.exit_keys = kFrameExitKeys;

@@ -24,7 +24,7 @@ HelpPage build_help(SetupHelp& help, const HelpTopic* topics, int count, bool le
 
 void show_setup_help(HelpPage page, int top, int left, int bottom, int right, const char* title,
                      int blank_top) {
-  static PickList list;
+  PickList list;
   help_page_at(list, page, top, left, bottom, right, title, blank_top);
 }
 

@@ -110,6 +110,10 @@ bool member_name_matches(const char* pattern, const char* name6);
 // How long every call waits for a lock held by another program, in milliseconds.
 extern int g_archive_lock_wait_ms;
 
+// Lets go of every file and lock the engine holds and puts its state back as at the
+// program's start, the lock wait included.
+void reset_archive_engine();
+
 // --- Read-only inspection for kelmor-arc, through the same walk and decoder.
 
 struct ArchiveFinding {

@@ -675,4 +675,13 @@ int archive_check(const char* archive_name, ArchiveInspection& out) {
   return out.damage.empty() ? kArchiveOk : kArchiveDamaged;
 }
 
+void reset_archive_engine() {
+  TempCleanup();
+  archive_session_end();
+  g_run = EngineRun{};
+  g_inspect_reason.clear();
+  g_archive_request = ArchiveRequest{};
+  g_archive_lock_wait_ms = 2000;
+}
+
 }  // namespace kelmor

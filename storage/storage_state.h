@@ -19,6 +19,10 @@ struct StorageState {
 
 extern StorageState g_storage;
 
+// Everything storage/ keeps, back as at the program's start (the files and locks of the
+// engine let go), and the platform's state below it.
+void reset_storage_state();
+
 // The shared member-name buffer: the twelve-character name of the member that the
 // calendar or the address keeper is about to read or write ("C00012KA.MNU").
 extern char g_member_name[13];

@@ -112,4 +112,6 @@ void show_notice_at(int row, int col, const char* text) {
   write_at_cursor(text);
 }
 
+void message_box_forget() { g_box_state = 0; }
+
 }  // namespace kelmor

@@ -8,6 +8,8 @@ namespace kelmor {
 void message_box(uint8_t attr, const char* text);
 void message_box_close();
 bool message_box_is_open();
+// Takes the box for closed without giving back what it covered (fresh state for tests).
+void message_box_forget();
 
 // The box with the cursor saved and hidden, a key, and the program's end with
 // `exit_code`: for the stops that must say why in a box first.

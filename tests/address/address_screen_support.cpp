@@ -10,6 +10,7 @@
 
 #include "address/address_book.h"
 #include "address/address_form.h"
+#include "address/address_state.h"
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "setup/setup_form.h"
@@ -90,34 +91,10 @@ std::string padded(const std::string& text, size_t width) {
 }
 
 void AddressTest::SetUp() {
-  char tmpl[] = "/tmp/kelmor-address-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
-  char cwd[4096];
-  ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
-  old_cwd_ = cwd;
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-
-  g_setup = SetupState{};
+  reset_address_state();
+  ASSERT_TRUE(folder_.enter());
   fill_setup_defaults(g_setup.record, true);
-  g_display = DisplaySettings{};
-  g_storage = StorageState{};
-  g_screen = ScreenInfo{};
-  g_message_line = MessageLine{};
-  g_mouse = MouseState{};
-  g_mouse_present = false;
-  g_toolkit_colours = ToolkitColours{};
-  g_prompt_place = PromptPlace{};
-  g_schedule = Schedule{};
-  g_client_array.count = 0;
-  std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
-  g_address_book = AddressBookState{};
-  g_address_record = AddressRecord{};
-  g_address_form = AddressFormState{};
   actions = kStandInAddressActions;
-  clear_exit_handlers();
-  cursor_stack_clear();
-  reset_file_faults();
   write_setup(g_setup.record);
 
   // The main menu's switch: the event file is the one named by the setup.
@@ -132,9 +109,6 @@ void AddressTest::TearDown() {
   set_console(nullptr);
   clear_exit_handlers();
   reset_file_faults();
-  ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 void AddressTest::make_address_file() {

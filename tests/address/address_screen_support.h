@@ -16,6 +16,7 @@
 #include "address/address_record.h"
 #include "platform/headless_console.h"
 #include "setup/setup_record.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kelmor::testing {
 
@@ -102,8 +103,7 @@ class AddressTest : public ::testing::Test {
   HeadlessConsole con;
   AddressActions actions = kStandInAddressActions;  // what F4, F5 and F9 hand on to
   std::vector<Pause> pauses;
-  std::string dir_;
-  std::string old_cwd_;
+  ScratchFolder folder_{"address"};  // the current folder while the test runs
 };
 
 std::string padded(const std::string& text, size_t width);

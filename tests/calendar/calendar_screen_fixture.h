@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "calendar/calendar_actions.h"
+#include "calendar/calendar_state.h"
 #include "tests/calendar/calendar_stand_ins.h"
+#include "tests/support/scratch_folder.h"
 #include "calendar/day_number.h"
 #include "calendar/event_record.h"
 #include "calendar/month_expansion.h"
@@ -68,27 +70,9 @@ inline const std::vector<std::pair<uint8_t, char>> kColourLetters = {
 class CalendarScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_expansion = ExpansionState{};
-    g_client_array.count = 0;
-    std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
-    g_storage = StorageState{};
-    g_schedule = Schedule{};
-    g_display = DisplaySettings{};
-    g_screen = ScreenInfo{};
-    g_mouse = MouseState{};
-    g_mouse_present = false;
-    g_month_view = MonthViewState{};
-    g_prompt_place = PromptPlace{};
-    std::memset(g_event_record.bytes, 0, sizeof g_event_record.bytes);
+    reset_calendar_state();
     actions = testing::kNoCalendarActions;
-    cursor_stack_clear();
-    clear_exit_handlers();
-
-    char pattern[] = "/tmp/kelmor-calendar-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(folder_.enter());
     std::strcpy(g_storage.archive_name, "CTEST001.CDB");
   }
 
@@ -99,9 +83,6 @@ class CalendarScreenTest : public ::testing::Test {
     set_console(nullptr);
     clear_exit_handlers();
     actions = testing::kNoCalendarActions;
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // The template member "A0000094.MNU", the first member of a new file; its first
@@ -198,8 +179,7 @@ class CalendarScreenTest : public ::testing::Test {
 
   HeadlessConsole con;
   CalendarActions actions = testing::kNoCalendarActions;  // what the month view hands on to
-  std::string dir_;
-  char old_cwd_[4096] = {};
+  testing::ScratchFolder folder_{"calendar"};  // the current folder while the test runs
 };
 
 // A stand-in for save_rescheduled_event: stores the shared event record under the

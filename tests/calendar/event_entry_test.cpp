@@ -34,6 +34,8 @@
 #include "ui/screen.h"
 #include "ui/settings.h"
 #include "ui/text_field.h"
+#include "calendar/calendar_state.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kelmor {
 namespace {
@@ -67,26 +69,9 @@ std::string padded(const std::string& text, size_t width) {
 class EventEntryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_display = DisplaySettings{};
-    g_screen = ScreenInfo{};
-    g_mouse = MouseState{};
-    g_toolkit_colours = ToolkitColours{};
-    cursor_stack_clear();
-    clear_exit_handlers();
-    g_schedule = Schedule{};
-    g_expansion = ExpansionState{};
-    g_client_array.count = 0;
-    std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
-    g_storage = StorageState{};
-    g_event_entry = EventEntryState{};
-    std::memset(&g_event_display, 0, sizeof g_event_display);
+    reset_calendar_state();
     g_archive_lock_wait_ms = 0;
-
-    char pattern[] = "/tmp/kelmor-entry-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(folder_.enter());
     std::strcpy(g_storage.archive_name, "CTEST001.CDB");
     g_storage.new_archive = 1;
     load_template();
@@ -106,9 +91,6 @@ class EventEntryTest : public ::testing::Test {
     message_box_close();
     set_console(nullptr);
     clear_exit_handlers();
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // What the month view does before F6: the template member with the current day.
@@ -181,8 +163,7 @@ class EventEntryTest : public ::testing::Test {
 
   HeadlessConsole con;
   CalendarActions actions = testing::kNoCalendarActions;
-  std::string dir_;
-  char old_cwd_[4096] = {};
+  testing::ScratchFolder folder_{"entry"};  // the current folder while the test runs
   File lock_;
 };
 

@@ -17,6 +17,7 @@
 #include "storage/archive.h"
 #include "storage/storage_state.h"
 #include "storage/storage_state.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kelmor {
 namespace {
@@ -236,24 +237,14 @@ TEST(NameTables, NamesInRangeAndBlanksOutsideIt) {
 class EventRecordArchiveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelmor-event-record-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
-    g_storage = StorageState{};
-    g_schedule = Schedule{};
-    clear_exit_handlers();
+    reset_storage_state();
+    ASSERT_TRUE(folder_.enter());
   }
   void TearDown() override {
     TempCleanup();
     clear_exit_handlers();
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
-  std::string dir_;
-  char old_cwd_[4096] = {};
+  testing::ScratchFolder folder_{"event-record"};  // the current folder while the test runs
   HeadlessConsole screen_;
 };
 

@@ -24,6 +24,8 @@
 #include "ui/message_box.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
+#include "calendar/calendar_state.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kelmor {
 namespace {
@@ -40,17 +42,7 @@ struct Intervals {
 
 class MonthExpansionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_expansion = ExpansionState{};
-    g_client_array.count = 0;
-    std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
-    g_storage = StorageState{};
-    g_schedule = Schedule{};
-    g_display = DisplaySettings{};
-    g_screen = ScreenInfo{};
-    cursor_stack_clear();
-    clear_exit_handlers();
-  }
+  void SetUp() override { reset_calendar_state(); }
   void TearDown() override {
     set_console(&con);
     message_box_close();
@@ -422,11 +414,7 @@ class ArchiveExpansionTest : public MonthExpansionTest {
  protected:
   void SetUp() override {
     MonthExpansionTest::SetUp();
-    char pattern[] = "/tmp/kelmor-expansion-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(folder_.enter());
     std::strcpy(g_storage.archive_name, "CTEST001.CDB");
     EventRecord blank;
     std::memset(blank.bytes, ' ', sizeof blank.bytes);
@@ -438,9 +426,6 @@ class ArchiveExpansionTest : public MonthExpansionTest {
     reset_file_faults();
     TempCleanup();
     MonthExpansionTest::TearDown();
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   int engine_add(const std::string& name, const Schedule& s, EventRecord& body) {
@@ -477,8 +462,7 @@ class ArchiveExpansionTest : public MonthExpansionTest {
     });
   }
 
-  std::string dir_;
-  char old_cwd_[4096] = {};
+  testing::ScratchFolder folder_{"expansion"};  // the current folder while the test runs
 };
 
 TEST_F(ArchiveExpansionTest, ListsTheFileWhenRelistFlagIsSetAndExpandsItsEvents) {

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "calendar/calendar_actions.h"
+#include "calendar/calendar_state.h"
 #include "tests/calendar/calendar_stand_ins.h"
+#include "tests/support/scratch_folder.h"
 #include "calendar/event_record.h"
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
@@ -82,30 +84,9 @@ inline EventRecord make_event(const EventText& e) {
 class PrintFindFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_display = DisplaySettings{};
-    g_screen = ScreenInfo{};
-    g_mouse = MouseState{};
-    g_mouse_present = false;
-    g_print = PrintState{};
-    g_page_buffer = PageBuffer{};
-    g_printer = PrinterSettings{};
-    g_storage = StorageState{};
-    g_expansion = ExpansionState{};
-    g_month_view = MonthViewState{};
-    g_schedule = Schedule{};
-    g_search_pattern = SearchPattern{};
-    g_client_array.count = 0;
-    std::memset(g_message_line.text, ' ', kMessageLineWidth);
-    g_message_line.text[kMessageLineWidth] = '\0';
+    reset_calendar_state();
     actions = testing::kNoCalendarActions;
-    reset_file_faults();
-    cursor_stack_clear();
-    clear_exit_handlers();
-    char pattern[] = "/tmp/kelmor-printfind-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    ASSERT_NE(::getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(::chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(folder_.enter());
   }
   void TearDown() override {
     set_console(&con);
@@ -115,9 +96,6 @@ class PrintFindFixture : public ::testing::Test {
     TempCleanup();
     clear_exit_handlers();
     actions = testing::kNoCalendarActions;
-    ASSERT_EQ(::chdir(old_cwd_), 0);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // Runs `body` on the headless console; the result of run_headless.
@@ -158,12 +136,12 @@ class PrintFindFixture : public ::testing::Test {
     ASSERT_EQ(engine_add(name, s, r), 0);
   }
 
-  std::string file(const std::string& name) const { return dir_ + "/" + name; }
+  std::string file(const std::string& name) const { return folder_.file(name); }
 
   HeadlessConsole con;
   CalendarActions actions = testing::kNoCalendarActions;  // what the month view hands on to
-  std::string dir_;
-  char old_cwd_[4096] = {};
+  testing::ScratchFolder folder_{"printfind"};  // the current folder while the test runs
+  const std::string& dir_ = folder_.path;
 };
 
 }  // namespace kelmor::test

@@ -1,6 +1,7 @@
 // The file layer: modes, refusal of non-regular files (a FIFO must never hang),
 // descriptor 0, the fault seam, temporary files and folder listing.
 #include "platform/files.h"
+#include "tests/support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,11 +20,7 @@ namespace {
 class FilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    char tmpl[] = "/tmp/kelmor-files-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    ASSERT_TRUE(folder_.enter());
     old_umask_ = umask(022);
     reset_file_faults();
     alarm(20);  // a FIFO that blocked would otherwise hang the run
@@ -32,9 +29,6 @@ class FilesTest : public ::testing::Test {
     alarm(0);
     reset_file_faults();
     umask(old_umask_);
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
   static mode_t mode_of(const char* name) {
     struct stat st;
@@ -48,8 +42,7 @@ class FilesTest : public ::testing::Test {
     ::close(fd);
   }
 
-  char old_cwd_[PATH_MAX];
-  std::string dir_;
+  testing::ScratchFolder folder_{"files"};  // the current folder while the test runs
   mode_t old_umask_ = 022;
 };
 

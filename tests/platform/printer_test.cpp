@@ -2,6 +2,7 @@
 // UTF-8 text, the form feed, its descriptors), the failures (missing, failing, dying and
 // stalled commands) and the file opens that refuse links, FIFOs and folders.
 #include "platform/printer.h"
+#include "tests/support/scratch_folder.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -27,9 +28,7 @@ std::string slurp(const std::string& path) {
 class PrinterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelmor-printer-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(folder_.ok());
     g_printer = PrinterSettings{};
     const char* path = std::getenv("PATH");
     old_path_ = path ? path : "";
@@ -37,8 +36,6 @@ class PrinterTest : public ::testing::Test {
   void TearDown() override {
     ::setenv("PATH", old_path_.c_str(), 1);
     g_printer = PrinterSettings{};
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // A stand-in print command named `name` in the test folder: runs `body` (sh), which
@@ -70,7 +67,8 @@ class PrinterTest : public ::testing::Test {
     return result;
   }
 
-  std::string dir_;
+  testing::ScratchFolder folder_{"printer"};
+  const std::string& dir_ = folder_.path;
   std::string old_path_;
 };
 

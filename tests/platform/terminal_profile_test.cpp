@@ -1,5 +1,6 @@
 // TERM -> colour count and sequences; the compiled terminfo reader on hand-built entries.
 #include "platform/terminal_profile.h"
+#include "tests/support/scratch_folder.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -81,9 +82,8 @@ std::string compiled_entry(const std::string& names, int colours, bool wide) {
 }
 
 TEST(TerminalProfile, UnknownNamesTakeTheColourCountOfTheirTerminfoEntry) {
-  char tmpl[] = "/tmp/kelmor-terminfo-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  std::string root = tmpl;
+  kelmor::testing::ScratchFolder folder("terminfo");
+  const std::string root = folder.path;
   ASSERT_EQ(mkdir((root + "/f").c_str(), 0700), 0);
   ASSERT_EQ(mkdir((root + "/6d").c_str(), 0700), 0);
   std::ofstream(root + "/f/fancyterm") << compiled_entry("fancyterm|test", 256, false);
@@ -98,8 +98,6 @@ TEST(TerminalProfile, UnknownNamesTakeTheColourCountOfTheirTerminfoEntry) {
   EXPECT_EQ(profile_for_term("fancyterm", {root}).colours, 16);
   EXPECT_EQ(profile_for_term("few", {root}).colours, 0);
   EXPECT_EQ(profile_for_term("nosuchterm", {root}).colours, 8);
-  std::string cmd = "rm -rf '" + root + "'";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
 }
 
 }  // namespace

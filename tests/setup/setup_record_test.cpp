@@ -16,7 +16,9 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/headless_console.h"
+#include "setup/setup_state.h"
 #include "storage/storage_state.h"
+#include "tests/support/scratch_folder.h"
 #include "ui/keys.h"
 #include "ui/message_line.h"
 #include "ui/screen.h"
@@ -87,25 +89,13 @@ void counting_form() { g_form_calls.push_back(static_cast<int>(read_file("CSETUP
 class SetupRecordTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kelmor-setup-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-    g_setup = SetupState{};
-    g_display = DisplaySettings{};
-    g_storage = StorageState{};
-    g_screen = ScreenInfo{};
-    g_message_line = MessageLine{};
+    reset_setup_state();
+    ASSERT_TRUE(folder_.enter());
     first_run_form_ = counting_form;
     g_form_calls.clear();
-    clear_exit_handlers();
-    reset_file_faults();
   }
   void TearDown() override {
     reset_file_faults();
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
   }
 
   // The start-up colours, then the load, as the shell runs them.
@@ -127,8 +117,7 @@ class SetupRecordTest : public ::testing::Test {
   }
   void store(const SetupRecord& r) { write_file("CSETUP.IDB", as_bytes(r)); }
 
-  std::string dir_;
-  char old_cwd_[4096];
+  testing::ScratchFolder folder_{"setup"};  // the current folder while the test runs
   HeadlessConsole console_;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/exit.h"
 #include "platform/files.h"
 #include "setup/setup_form.h"
+#include "setup/setup_state.h"
 #include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/storage_state.h"
@@ -25,33 +26,13 @@
 namespace kelmor {
 
 void SetupScreenTest::SetUp() {
-  char tmpl[] = "/tmp/kelmor-setupscreens-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  dir_ = tmpl;
-  char cwd[4096];
-  ASSERT_EQ(getcwd(cwd, sizeof cwd), cwd);
-  old_cwd_ = cwd;
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
-  g_setup = SetupState{};
-  g_setup_form = SetupFormState{};
-  g_display = DisplaySettings{};
-  g_storage = StorageState{};
-  g_screen = ScreenInfo{};
-  g_message_line = MessageLine{};
-  g_mouse = MouseState{};
-  g_toolkit_colours = ToolkitColours{};
-  g_prompt_place = PromptPlace{};
-  g_schedule = Schedule{};
-  clear_exit_handlers();
-  cursor_stack_clear();
-  reset_file_faults();
+  reset_setup_state();
+  ASSERT_TRUE(folder_.enter());
 }
 
 void SetupScreenTest::TearDown() {
   clear_exit_handlers();
   reset_file_faults();
-  ASSERT_EQ(chdir(old_cwd_.c_str()), 0);
-  ASSERT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0);
 }
 
 SetupRecord SetupScreenTest::defaults() {

@@ -11,6 +11,7 @@
 
 #include "platform/headless_console.h"
 #include "setup/setup_record.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kelmor {
 
@@ -41,8 +42,7 @@ class SetupScreenTest : public ::testing::Test {
   int run(void (*body)()) { return run_on(console_, body); }
   static int run_on(HeadlessConsole& console, void (*body)());
 
-  std::string dir_;
-  std::string old_cwd_;
+  testing::ScratchFolder folder_{"setupscreens"};  // the current folder while the test runs
   HeadlessConsole console_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/headless_console.h"
 #include "shell/shell.h"
+#include "tests/support/scratch_folder.h"
 
 namespace kelmor {
 
@@ -26,8 +27,7 @@ class ShellTest : public ::testing::Test {
     return console_.text(top, left, bottom - top + 1, right - left + 1);
   }
 
-  std::string dir_;
-  std::string old_cwd_;
+  testing::ScratchFolder folder_{"shell"};  // the current folder while the test runs
   HeadlessConsole console_;
 };
 

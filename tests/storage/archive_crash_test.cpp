@@ -40,8 +40,7 @@ std::string member(int id) {
 class ArchiveCrashTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_storage = StorageState{};
-    clear_exit_handlers();
+    reset_storage_state();
     for (int id = 1; id <= kEvents; ++id) ASSERT_EQ(add(id, event_body(id, 0)), kArchiveOk);
   }
   void TearDown() override { clear_exit_handlers(); }

@@ -15,32 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 namespace kelmor::test {
 
 using Bytes = std::vector<uint8_t>;
 
 // A fresh folder under /tmp, removed with everything in it when the fixture ends.
-struct TempFolder {
-  std::string path;
-  TempFolder() {
-    char pattern[] = "/tmp/kelmor-storage-XXXXXX";
-    char* made = ::mkdtemp(pattern);
-    path = made ? made : "/tmp";
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string file(const std::string& name) const { return path + "/" + name; }
-  // Names in the folder, sorted.
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(path)) out.push_back(e.path().filename());
-    std::sort(out.begin(), out.end());
-    return out;
-  }
-};
+using TempFolder = kelmor::testing::ScratchFolder;
 
 inline Bytes read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

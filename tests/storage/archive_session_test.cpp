@@ -64,13 +64,8 @@ void PrintTo(const Outcome& o, std::ostream* os) {
 class ArchiveSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_storage = StorageState{};
-    g_schedule = Schedule{};
-    g_client_array.count = 0;
+    reset_storage_state();
     g_archive_lock_wait_ms = 30;
-    clear_exit_handlers();
-    take_stop_texts();
-    reset_file_faults();
     set_console(&screen);
   }
   void TearDown() override {

@@ -1,6 +1,7 @@
 // The record-file manager's status table, its positions and counts, and the ways a
 // block must not be fooled: descriptor 0, reopening, FIFOs, failed writes.
 #include "storage/record_file.h"
+#include "tests/support/scratch_folder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -21,19 +22,12 @@ namespace {
 class RecordFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/kelmor-recfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
     reset_file_faults();
+    ASSERT_TRUE(folder_.enter());
   }
   void TearDown() override {
     reset_file_faults();
     if (block_.file.is_open) record_file(kRecordClose, block_);
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
 
   static void write_file(const char* name, const std::vector<uint8_t>& bytes) {
@@ -57,8 +51,7 @@ class RecordFileTest : public ::testing::Test {
     block_.record_length = length;
   }
 
-  std::string dir_;
-  char old_cwd_[4096];
+  testing::ScratchFolder folder_{"recfile"};  // the current folder while the test runs
   RecordFile block_;
   std::vector<uint8_t> buffer_;
 };

@@ -12,6 +12,7 @@
 #include "platform/headless_console.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/ui_state.h"
 
 namespace kelmor::testing {
 
@@ -25,13 +26,7 @@ class ScreenTest : public ::testing::Test {
     set_console(nullptr);
     reset_toolkit();
   }
-  static void reset_toolkit() {
-    g_screen = ScreenInfo{};
-    g_mouse = MouseState{};
-    g_mouse_present = false;
-    cursor_stack_clear();
-    clear_exit_handlers();
-  }
+  static void reset_toolkit() { reset_ui_state(); }
   // Fills the whole screen with a recognisable pattern of letters in attribute 07h.
   void fill_pattern() {
     for (int i = 0; i < kScreenCells; ++i)
