@@ -15,7 +15,7 @@
 namespace kelmor {
 
 // The days KELMOR can show, and the range an incoming event is expanded over.
-constexpr DayNumber kFirstShownDay = 29219;  // 1 January 1980
+constexpr DayNumber kFirstShownDay = 29220;  // 1 January 1980
 constexpr DayNumber kLastShownDay = 60996;   // 31 December 2066
 
 // KELMOR's days of `s` from `from` to `to` (both included), ascending. Two equal

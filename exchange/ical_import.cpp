@@ -496,8 +496,12 @@ void convert_series(const std::vector<std::pair<int, icalcomponent*>>& members, 
                     EventImportItem& item) {
   ImportItemInfo& info = item.info;
   icalcomponent* base = members.front().second;
-  for (const auto& [slot, c] : members)
-    if (slot == 0) base = c;
+  for (const auto& [slot, c] : members) {
+    if (slot == 0) {
+      base = c;
+      break;
+    }
+  }
   std::map<int, DayNumber> slot_days;
   std::vector<DayNumber> days;
   EventTimes base_times;
@@ -647,8 +651,12 @@ EventImport import_events(std::string_view text, const EventRecord& templ, const
       continue;
     }
     icalcomponent* first = g.members.front().second;
-    for (const auto& [slot, c] : g.members)
-      if (slot == 0) first = c;
+    for (const auto& [slot, c] : g.members) {
+      if (slot == 0) {
+        first = c;
+        break;
+      }
+    }
     identify_item(item.info, g.uid, g.uid.empty() ? content_for_hash(first) : "");
     item.info.label = text_of(icalcomponent_get_summary(first));
     if (!g.refusal.empty()) item.info.refusal = g.refusal;
