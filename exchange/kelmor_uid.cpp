@@ -69,6 +69,7 @@ std::string vdir_file_name(std::string_view uid, std::string_view extension) {
   if (safe) return std::string(uid) + std::string(extension);
   std::string name;
   for (char c : uid.substr(0, 100)) name += safe_name_char(c) ? c : '_';
+  if (!name.empty() && name.front() == '.') name.front() = '_';  // never a hidden file
   return name + "-" + hash_text(content_hash(uid)) + std::string(extension);
 }
 

@@ -72,13 +72,13 @@ Cp437Text utf8_to_record_text(std::string_view utf8) {
   return out;
 }
 
-std::string escape_text_value(std::string_view utf8) {
+std::string escape_text_value(std::string_view utf8, bool escape_semicolon) {
   std::string out;
   out.reserve(utf8.size() + 8);
   for (char c : utf8) {
     switch (c) {
       case '\\': out += "\\\\"; break;
-      case ';': out += "\\;"; break;
+      case ';': out += escape_semicolon ? "\\;" : ";"; break;
       case ',': out += "\\,"; break;
       case '\n': out += "\\n"; break;
       case '\r': break;  // a line end is the newline alone

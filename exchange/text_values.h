@@ -22,8 +22,10 @@ struct Cp437Text {
 };
 Cp437Text utf8_to_record_text(std::string_view utf8);
 
-// TEXT escaping of RFC 5545 and RFC 6350: backslash, semicolon, comma and newline.
-std::string escape_text_value(std::string_view utf8);
+// TEXT escaping of RFC 5545 and of the components of a compound vCard value: backslash,
+// semicolon, comma and newline. A plain vCard text (FN, NOTE) must not escape the
+// semicolon: RFC 6350 has no "\;" there, and belcard refuses it.
+std::string escape_text_value(std::string_view utf8, bool escape_semicolon = true);
 
 // One content line ("NAME;PARAMS:value" without its line end) appended with CRLF and
 // folded at 75 octets; a fold never splits a UTF-8 sequence.

@@ -63,7 +63,9 @@ std::vector<std::string> components(std::string_view s) {
   return out;
 }
 
-std::string value_of(const std::string& cp437) { return escape_text_value(record_text_to_utf8(cp437)); }
+// A component of ADR or ORG, and a plain text (FN, NOTE, TEL, UID).
+std::string component_of(const std::string& cp437) { return escape_text_value(record_text_to_utf8(cp437)); }
+std::string text_of(const std::string& cp437) { return escape_text_value(record_text_to_utf8(cp437), false); }
 
 void quiet_belcard() {
   static const bool done = [] {
@@ -85,23 +87,23 @@ std::string card_text(const AddressRecord& r, const std::string& uid) {
   auto card = BelCardGeneric::create<BelCard>();
   const std::string name = address_field(r, kNameSlot);
   const std::string company = address_field(r, kCompanySlot);
-  card->setUniqueId(property<belcard::BelCardUniqueId>(escape_text_value(uid)));
-  card->setFullName(property<belcard::BelCardFullName>(value_of(name.empty() ? company : name)));
-  if (!company.empty()) card->addOrganization(property<belcard::BelCardOrganization>(value_of(company)));
+  card->setUniqueId(property<belcard::BelCardUniqueId>(escape_text_value(uid, false)));
+  card->setFullName(property<belcard::BelCardFullName>(text_of(name.empty() ? company : name)));
+  if (!company.empty()) card->addOrganization(property<belcard::BelCardOrganization>(component_of(company)));
   const std::string street = address_field(r, kStreetSlot), city = address_field(r, kCitySlot),
                     state = address_state(r), zip = address_field(r, kZipSlot);
   if (!street.empty() || !city.empty() || !state.empty() || !zip.empty()) {
     auto adr = BelCardGeneric::create<belcard::BelCardAddress>();
-    adr->setStreet(value_of(street));
-    adr->setLocality(value_of(city));
-    adr->setRegion(value_of(state));
-    adr->setPostalCode(value_of(zip));
+    adr->setStreet(component_of(street));
+    adr->setLocality(component_of(city));
+    adr->setRegion(component_of(state));
+    adr->setPostalCode(component_of(zip));
     card->addAddress(adr);
   }
   const std::string phone = address_field(r, kPhoneSlot), fax = address_field(r, kFaxSlot);
-  if (!phone.empty()) card->addPhoneNumber(property<belcard::BelCardPhoneNumber>(value_of(phone)));
+  if (!phone.empty()) card->addPhoneNumber(property<belcard::BelCardPhoneNumber>(text_of(phone)));
   if (!fax.empty()) {
-    auto tel = property<belcard::BelCardPhoneNumber>(value_of(fax));
+    auto tel = property<belcard::BelCardPhoneNumber>(text_of(fax));
     auto type = BelCardGeneric::create<belcard::BelCardTypeParam>();
     type->setName("TYPE");
     type->setValue("fax");
@@ -114,7 +116,7 @@ std::string card_text(const AddressRecord& r, const std::string& uid) {
   if (!notes.empty()) {
     std::string joined;
     for (size_t k = 0; k < notes.size(); ++k) joined += (k ? "\n" : "") + record_text_to_utf8(notes[k]);
-    card->addNote(property<belcard::BelCardNote>(escape_text_value(joined)));
+    card->addNote(property<belcard::BelCardNote>(escape_text_value(joined, false)));
   }
   return card->toString();
 }
@@ -214,7 +216,10 @@ void read_card(const BelCard& card, AddressImportItem& item, bool strict) {
   bool have_phone = false, have_fax = false;
   std::string phone, fax;
   for (const auto& tel : card.getPhoneNumbers()) {
-    const bool is_fax = tel->getTypeParam() && upper(tel->getTypeParam()->getValue()).find("FAX") != std::string::npos;
+    // belcard keeps a quoted TYPE list ("fax,work") among the other parameters.
+    bool is_fax = tel->getTypeParam() && upper(tel->getTypeParam()->getValue()).find("FAX") != std::string::npos;
+    for (const auto& param : tel->getParams())
+      is_fax = is_fax || (upper(param->getName()) == "TYPE" && upper(param->getValue()).find("FAX") != std::string::npos);
     bool& have = is_fax ? have_fax : have_phone;
     if (have) {
       keep_out("TEL");

@@ -93,13 +93,7 @@ void expect_same_event(const ExportEvent& want, const EventImportItem& got, cons
 std::vector<EventSpec> rule_specs() {
   auto spec = [](uint16_t code, DayNumber start, DayNumber end, std::vector<uint16_t> intervals, const char* time,
                  const char* clock) {
-    EventSpec s;
-    s.code = code;
-    s.start = start;
-    s.end = end;
-    for (size_t k = 0; k < intervals.size(); ++k) s.intervals[k] = intervals[k];
-    s.time = time;
-    s.clock = clock;
+    EventSpec s = test::event_spec(code, start, end, intervals, time, clock);
     s.lines = {"Rule " + std::to_string(code) + " at " + time + " " + clock};
     return s;
   };

@@ -108,6 +108,18 @@ void make_event(const EventSpec& spec, EventRecord& r, Schedule& s) {
   set_event_note(r, spec.note);
 }
 
+EventSpec event_spec(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
+                     const char* time, const char* clock) {
+  EventSpec s;
+  s.code = code;
+  s.start = start;
+  s.end = end;
+  for (size_t k = 0; k < intervals.size() && k < 4; ++k) s.intervals[k] = intervals[k];
+  s.time = time;
+  s.clock = clock;
+  return s;
+}
+
 AddressRecord address_template() {
   AddressRecord r;
   for (size_t k = 0; k < kAddressRecordSize; ++k) r.bytes[k] = static_cast<uint8_t>(0x5A ^ k);

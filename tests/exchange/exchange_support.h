@@ -49,6 +49,8 @@ struct EventSpec {
   std::string note;
 };
 void make_event(const EventSpec& spec, EventRecord& record, Schedule& schedule);
+EventSpec event_spec(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
+                     const char* time, const char* clock);
 
 AddressRecord address_template();
 

@@ -32,17 +32,7 @@ struct RuleCase {
 };
 
 std::vector<RuleCase> rule_cases() {
-  auto spec = [](uint16_t code, DayNumber start, DayNumber end, std::vector<uint16_t> intervals,
-                 const char* time, const char* clock) {
-    EventSpec s;
-    s.code = code;
-    s.start = start;
-    s.end = end;
-    for (size_t k = 0; k < intervals.size(); ++k) s.intervals[k] = intervals[k];
-    s.time = time;
-    s.clock = clock;
-    return s;
-  };
+  const auto spec = test::event_spec;
   return {
       {"once", spec(1, day(9, 15, 1994), 0, {}, "02:30", "PM"), 1, 1994},
       {"yearly-29feb-first-years", spec(2, day(2, 29, 2000), 0, {}, "09:00", "AM"), 1, 2000},
