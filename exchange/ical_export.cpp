@@ -51,9 +51,7 @@ EventText event_text(const ExportEvent& e) {
   while (!description.empty() && description.back().empty()) description.pop_back();
   if (!summary.empty()) t.lines.push_back("SUMMARY:" + escape_text_value(summary));
   if (!description.empty()) {
-    std::string joined;
-    for (size_t n = 0; n < description.size(); ++n) joined += (n ? "\n" : "") + description[n];
-    t.lines.push_back("DESCRIPTION:" + escape_text_value(joined));
+    t.lines.push_back("DESCRIPTION:" + escape_text_value(join_texts(description, "\n")));
   }
   const std::string note = record_text_to_utf8(trim_right(event_note(r)));
   if (!note.empty()) t.lines.push_back("COMMENT:" + escape_text_value(note));
@@ -103,9 +101,9 @@ void export_one(const ExportEvent& e, const std::string& stem, std::string_view 
   if (!rec.rrule.empty()) head.push_back("RRULE:" + rec.rrule + ";UNTIL=" + ical_time(rec.until, minutes));
   if (e.schedule.frequency != kMultiInterval || options.rdate) {
     if (!rec.extra_days.empty()) {
-      std::string rdate = minutes == kNoTimeOfDay ? "RDATE;VALUE=DATE:" : "RDATE:";
-      for (size_t k = 0; k < rec.extra_days.size(); ++k) rdate += (k ? "," : "") + ical_time(rec.extra_days[k], minutes);
-      head.push_back(rdate);
+      std::vector<std::string> days;
+      for (DayNumber d : rec.extra_days) days.push_back(ical_time(d, minutes));
+      head.push_back(std::string(minutes == kNoTimeOfDay ? "RDATE;VALUE=DATE:" : "RDATE:") + join_texts(days, ","));
     }
     out.items.push_back(vevent(e.account, uid, dtstamp, head, text, ""));
     return;

@@ -284,9 +284,7 @@ bool read_text(icalcomponent* c, EventText& out, ImportItemInfo& info, bool stri
     for (std::string& line : lines) line = convert(line);
     return lines;
   };
-  std::string summary;
-  for (const std::string& line : convert_lines(icalcomponent_get_summary(c)))
-    summary += (summary.empty() ? "" : " ") + line;
+  const std::string summary = join_texts(convert_lines(icalcomponent_get_summary(c)), " ");
   std::vector<std::string> paragraphs;
   if (has_property(c, ICAL_DESCRIPTION_PROPERTY)) paragraphs = convert_lines(icalcomponent_get_description(c));
   if (!stripped(summary).empty()) {
@@ -296,9 +294,10 @@ bool read_text(icalcomponent* c, EventText& out, ImportItemInfo& info, bool stri
       paragraphs.insert(paragraphs.begin(), std::string(stripped(summary)));
   }
   const FittedLines lines = fit_lines(paragraphs, kLineWidth, kLineCount);
-  std::string note;
+  std::vector<std::string> note_lines;
   for (const std::string& line : convert_lines(icalcomponent_get_comment(c)))
-    if (!stripped(line).empty()) note += (note.empty() ? "" : " ") + std::string(stripped(line));
+    if (!stripped(line).empty()) note_lines.emplace_back(stripped(line));
+  const std::string note = join_texts(note_lines, " ");
   const FittedLines note_fit = fit_lines({note}, kNoteWidth, 1);
   const bool cut = lines.cut || note_fit.cut;
   if (strict && (lines.wrapped || cut)) {

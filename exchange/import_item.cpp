@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "exchange/content_hash.h"
+#include "exchange/text_values.h"
 
 namespace kelmor {
 
@@ -29,7 +30,7 @@ std::string import_report_line(std::string_view outcome, const ImportItemInfo& i
   if (!label.empty()) line += " \"" + label + "\"";
   if (!info.notes.empty()) {
     line += " (";
-    for (size_t k = 0; k < info.notes.size(); ++k) line += (k ? "; " : "") + info.notes[k];
+    line += join_texts(info.notes, "; ");
     line += ")";
   }
   return line;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/day_number.h"
+#include "exchange/text_values.h"
 
 namespace kelmor {
 
@@ -52,6 +53,13 @@ bool parse_list(std::string_view text, unsigned long max, T* out, size_t count) 
   return true;
 }
 
+template <typename T>
+std::string numbers(const T* values, size_t count) {
+  std::vector<std::string> parts;
+  for (size_t k = 0; k < count; ++k) parts.push_back(std::to_string(values[k]));
+  return join_texts(parts, ",");
+}
+
 }  // namespace
 
 std::string format_day(uint16_t d) {
@@ -84,12 +92,12 @@ std::string format_kelmor_rule(const KelmorRule& rule) {
   static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out = "CODE=" + std::to_string(s.frequency) + ";START=" + format_day(s.start_day) +
                     ";WEEKDAY=" + std::to_string(s.start_weekday) + ";END=" + format_day(s.end_day) + ";INTERVALS=";
-  for (int k = 0; k < 4; ++k) out += (k ? "," : "") + std::to_string(s.intervals[k]);
+  out += numbers(s.intervals, 4);
   out += ";CHAR=";
   out += kHex[rule.frequency_char >> 4];
   out += kHex[rule.frequency_char & 15];
   out += ";DATE=";
-  for (int k = 0; k < 4; ++k) out += (k ? "," : "") + std::to_string(rule.date_fields[k]);
+  out += numbers(rule.date_fields, 4);
   out += ";ADDED=" + std::to_string(rule.added);
   return out;
 }

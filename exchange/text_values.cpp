@@ -146,6 +146,15 @@ FittedLines fit_lines(const std::vector<std::string>& paragraphs, size_t width, 
   return out;
 }
 
+std::string join_texts(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string out;
+  for (size_t k = 0; k < parts.size(); ++k) {
+    if (k > 0) out.append(separator);
+    out.append(parts[k]);
+  }
+  return out;
+}
+
 std::vector<std::string> split_lines(std::string_view text) {
   std::vector<std::string> out;
   size_t at = 0;

@@ -47,6 +47,9 @@ struct FittedLines {
 };
 FittedLines fit_lines(const std::vector<std::string>& paragraphs, size_t width, size_t max_lines);
 
+// The parts with the separator between them.
+std::string join_texts(const std::vector<std::string>& parts, std::string_view separator);
+
 // Splits at LF, dropping a CR before it.
 std::vector<std::string> split_lines(std::string_view text);
 

@@ -49,8 +49,12 @@ std::string uid_map_file_name(std::string_view archive_name) {
 std::string format_uid_map(const UidMap& map) {
   std::string out = std::string(kHeader) + "\n";
   for (const UidMapEntry& e : map.entries) {
-    for (size_t k = 0; k < e.accounts.size(); ++k) out += (k ? "," : "") + five_digits(e.accounts[k]);
-    out += " " + escape_line_text(e.key) + "\n";
+    std::vector<std::string> numbers;
+    for (uint32_t a : e.accounts) numbers.push_back(five_digits(a));
+    out += join_texts(numbers, ",");
+    out += ' ';
+    out += escape_line_text(e.key);
+    out += '\n';
   }
   return out;
 }

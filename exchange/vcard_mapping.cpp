@@ -114,9 +114,8 @@ std::string card_text(const AddressRecord& r, const std::string& uid) {
   for (const AddressSlot& slot : kNoteSlots) notes.push_back(address_field(r, slot));
   while (!notes.empty() && notes.back().empty()) notes.pop_back();
   if (!notes.empty()) {
-    std::string joined;
-    for (size_t k = 0; k < notes.size(); ++k) joined += (k ? "\n" : "") + record_text_to_utf8(notes[k]);
-    card->addNote(property<belcard::BelCardNote>(escape_text_value(joined, false)));
+    for (std::string& note : notes) note = record_text_to_utf8(note);
+    card->addNote(property<belcard::BelCardNote>(escape_text_value(join_texts(notes, "\n"), false)));
   }
   return card->toString();
 }
@@ -189,14 +188,17 @@ void read_card(const BelCard& card, AddressImportItem& item, bool strict) {
   };
   std::string org;
   if (!card.getOrganizations().empty()) {
-    for (const std::string& part : components(card.getOrganizations().front()->getValue()))
-      if (!part.empty()) org += (org.empty() ? "" : ", ") + part;
+    std::vector<std::string> parts = components(card.getOrganizations().front()->getValue());
+    parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
+    org = join_texts(parts, ", ");
     if (card.getOrganizations().size() > 1) keep_out("ORG");
   }
   std::string name = card.getFullName() ? unescape(card.getFullName()->getValue()) : "";
-  if (name.empty() && card.getName())
-    name = unescape(card.getName()->getGivenName()) +
-           (card.getName()->getGivenName().empty() ? "" : " ") + unescape(card.getName()->getFamilyName());
+  if (name.empty() && card.getName()) {
+    std::vector<std::string> parts = {unescape(card.getName()->getGivenName()), unescape(card.getName()->getFamilyName())};
+    parts.erase(std::remove(parts.begin(), parts.end(), std::string()), parts.end());
+    name = join_texts(parts, " ");
+  }
   // FN names the company when the address has no name.
   if (name == org && !org.empty() && (!card.getName() || card.getName()->getFamilyName().empty())) name.clear();
   w.put(kCompanySlot, org);
@@ -250,9 +252,7 @@ void read_card(const BelCard& card, AddressImportItem& item, bool strict) {
   if (w.cut) info.note(kNoteCut);
   if (w.replaced > 0) info.note(replaced_characters_note(w.replaced));
   if (!not_kept.empty()) {
-    std::string list;
-    for (const std::string& n : not_kept) list += (list.empty() ? "" : ", ") + n;
-    info.note("not kept: " + list);
+    info.note("not kept: " + join_texts(not_kept, ", "));
   }
   item.record.bytes[kAddressLayoutOffset] = kAddressLayoutA;
   if (info.kelmor) {

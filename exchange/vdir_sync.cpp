@@ -48,9 +48,11 @@ uint64_t item_content_hash(const AddressRecord& address) { return address_conten
 std::string format_sync_state(const SyncState& state) {
   std::string out = std::string(kHeader) + "\n";
   for (const SyncItemState& item : state.items) {
-    out += hash_text(item.content_hash) + " " + hash_text(item.file_hash) + " " + escape_line_text(item.uid);
-    for (const std::string& file : item.files) out += "\t" + escape_line_text(file);
-    out += "\n";
+    std::vector<std::string> fields = {hash_text(item.content_hash) + ' ' + hash_text(item.file_hash) + ' ' +
+                                       escape_line_text(item.uid)};
+    for (const std::string& file : item.files) fields.push_back(escape_line_text(file));
+    out += join_texts(fields, "\t");
+    out += '\n';
   }
   return out;
 }
