@@ -30,11 +30,11 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
   }
 }
 
-// Calls `field(name, value)` for each NAME=VALUE of a ";" list; false when one is
-// malformed or `field` refuses it.
+// Calls `field(name, value)` for each NAME=VALUE of a blank-separated list; false when
+// one is malformed or `field` refuses it.
 template <typename Field>
 bool for_each_field(std::string_view text, Field field) {
-  for (std::string_view part : split(text, ';')) {
+  for (std::string_view part : split(text, ' ')) {
     const size_t eq = part.find('=');
     if (eq == std::string_view::npos || !field(part.substr(0, eq), part.substr(eq + 1))) return false;
   }
@@ -43,7 +43,7 @@ bool for_each_field(std::string_view text, Field field) {
 
 template <typename T>
 bool parse_list(std::string_view text, unsigned long max, T* out, size_t count) {
-  const std::vector<std::string_view> parts = split(text, ',');
+  const std::vector<std::string_view> parts = split(text, '.');
   if (parts.size() != count) return false;
   for (size_t k = 0; k < count; ++k) {
     unsigned long v;
@@ -57,7 +57,7 @@ template <typename T>
 std::string numbers(const T* values, size_t count) {
   std::vector<std::string> parts;
   for (size_t k = 0; k < count; ++k) parts.push_back(std::to_string(values[k]));
-  return join_texts(parts, ",");
+  return join_texts(parts, ".");
 }
 
 }  // namespace
@@ -90,15 +90,15 @@ bool parse_day(std::string_view text, uint16_t& d) {
 std::string format_kelmor_rule(const KelmorRule& rule) {
   const Schedule& s = rule.schedule;
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "CODE=" + std::to_string(s.frequency) + ";START=" + format_day(s.start_day) +
-                    ";WEEKDAY=" + std::to_string(s.start_weekday) + ";END=" + format_day(s.end_day) + ";INTERVALS=";
+  std::string out = "CODE=" + std::to_string(s.frequency) + " START=" + format_day(s.start_day) +
+                    " WEEKDAY=" + std::to_string(s.start_weekday) + " END=" + format_day(s.end_day) + " INTERVALS=";
   out += numbers(s.intervals, 4);
-  out += ";CHAR=";
+  out += " CHAR=";
   out += kHex[rule.frequency_char >> 4];
   out += kHex[rule.frequency_char & 15];
-  out += ";DATE=";
+  out += " DATE=";
   out += numbers(rule.date_fields, 4);
-  out += ";ADDED=" + std::to_string(rule.added);
+  out += " ADDED=" + std::to_string(rule.added);
   return out;
 }
 
@@ -133,17 +133,17 @@ bool parse_kelmor_rule(std::string_view text, KelmorRule& out) {
 }
 
 std::string format_kelmor_series(std::string_view base_uid, int slot) {
-  return "SLOT=" + std::to_string(slot) + ";BASE=" + std::string(base_uid);
+  return "SLOT=" + std::to_string(slot) + " BASE=" + std::string(base_uid);
 }
 
 bool parse_kelmor_series(std::string_view text, std::string& base_uid, int& slot) {
-  const size_t semi = text.find(';');
-  if (text.substr(0, 5) != "SLOT=" || semi == std::string_view::npos || text.substr(semi + 1, 5) != "BASE=")
+  const size_t blank = text.find(' ');
+  if (text.substr(0, 5) != "SLOT=" || blank == std::string_view::npos || text.substr(blank + 1, 5) != "BASE=")
     return false;
   unsigned long v;
-  if (!parse_number(text.substr(5, semi - 5), 4, v) || semi + 6 >= text.size()) return false;
+  if (!parse_number(text.substr(5, blank - 5), 4, v) || blank + 6 >= text.size()) return false;
   slot = static_cast<int>(v);
-  base_uid = std::string(text.substr(semi + 6));
+  base_uid = std::string(text.substr(blank + 6));
   return true;
 }
 

@@ -18,10 +18,12 @@ constexpr std::string_view kRuleProperty = "X-KELMOR-RULE";
 constexpr std::string_view kTimeProperty = "X-KELMOR-TIME";
 constexpr std::string_view kSeriesProperty = "X-KELMOR-SERIES";
 
-// Format note: "CODE=7;START=19940803;WEEKDAY=3;END=20661231;INTERVALS=0,0,0,0;CHAR=37;
-// DATE=3,3,8,1994;ADDED=1". Days are YYYYMMDD, or the bare number for a value that is
+// Format note: "CODE=7 START=19940803 WEEKDAY=3 END=20661231 INTERVALS=0.0.0.0 CHAR=37
+// DATE=3.3.8.1994 ADDED=1". Days are YYYYMMDD, or the bare number for a value that is
 // no date; CHAR is the frequency byte in hex; DATE the record's day, weekday, month and
-// year fields as numbers. Only [A-Z0-9=;,] occur, so no escaping is needed.
+// year fields as numbers. Blanks and dots, never commas or semicolons: a server that
+// rewrites the file (Radicale through vobject) reads an unknown property as TEXT, and
+// keeps only what comes before the first comma.
 struct KelmorRule {
   Schedule schedule;
   uint8_t frequency_char = 0;
@@ -31,7 +33,7 @@ struct KelmorRule {
 std::string format_kelmor_rule(const KelmorRule& rule);
 bool parse_kelmor_rule(std::string_view text, KelmorRule& out);
 
-// "SLOT=2;BASE=KELMOR-CEVENT01-00012": slot 0 is the start, 1..4 the interval.
+// "SLOT=2 BASE=KELMOR-CEVENT01-00012": slot 0 is the start, 1..4 the interval.
 std::string format_kelmor_series(std::string_view base_uid, int slot);
 bool parse_kelmor_series(std::string_view text, std::string& base_uid, int& slot);
 

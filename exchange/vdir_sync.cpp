@@ -45,6 +45,70 @@ uint64_t item_content_hash(const std::vector<ImportedEvent>& events) {
 
 uint64_t item_content_hash(const AddressRecord& address) { return address_content_hash(address); }
 
+namespace {
+
+// The UID by which the sync knows an item: its own, or the key that stands for it.
+std::string sync_uid(const ImportItemInfo& info) { return info.uid.empty() ? info.key : info.uid; }
+
+// Files in the order given, gathered by the item they hold; `import_text` reads one text.
+template <typename Item, typename Import>
+std::vector<Item> read_vdir(const std::vector<VdirText>& files, Import import_text) {
+  std::vector<Item> out;
+  std::map<std::string, size_t> by_uid;
+  std::vector<std::vector<const VdirText*>> texts;
+  for (const VdirText& f : files) {
+    for (auto& one : import_text(f.text)) {
+      const std::string uid = sync_uid(one.info);
+      const auto [at, added] = by_uid.emplace(uid, out.size());
+      if (added) {
+        out.push_back(Item{});
+        out.back().item = std::move(one);
+        out.back().side.uid = uid;
+        texts.emplace_back();
+      }
+      if (texts[at->second].empty() || texts[at->second].back() != &f) {
+        texts[at->second].push_back(&f);
+        out[at->second].side.files.push_back(f.name);
+      }
+    }
+  }
+  for (size_t k = 0; k < out.size(); ++k) {
+    std::string hashes, joined;
+    for (const VdirText* f : texts[k]) {
+      hashes += hash_text(vdir_text_hash(f->text));
+      joined += f->text;
+    }
+    out[k].side.file_hash = content_hash(hashes);
+    // The days of one event in several files come together only when read together.
+    if (texts[k].size() > 1) {
+      auto whole = import_text(joined);
+      for (auto& one : whole)
+        if (sync_uid(one.info) == out[k].side.uid) out[k].item = std::move(one);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<EventVdirItem> read_event_vdir(const std::vector<VdirText>& files, const EventRecord& templ,
+                                           const ImportOptions& options) {
+  std::vector<EventVdirItem> out =
+      read_vdir<EventVdirItem>(files, [&](const std::string& text) { return import_events(text, templ, options).items; });
+  for (EventVdirItem& v : out)
+    v.side.content_hash = v.item.info.refused() ? v.side.file_hash : item_content_hash(v.item.events);
+  return out;
+}
+
+std::vector<AddressVdirItem> read_address_vdir(const std::vector<VdirText>& files, const AddressRecord& templ,
+                                               bool strict) {
+  std::vector<AddressVdirItem> out = read_vdir<AddressVdirItem>(
+      files, [&](const std::string& text) { return import_addresses(text, templ, strict).items; });
+  for (AddressVdirItem& v : out)
+    v.side.content_hash = v.item.info.refused() ? v.side.file_hash : item_content_hash(v.item.record);
+  return out;
+}
+
 std::string format_sync_state(const SyncState& state) {
   std::string out = std::string(kHeader) + "\n";
   for (const SyncItemState& item : state.items) {

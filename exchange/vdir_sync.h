@@ -60,11 +60,11 @@ struct VdirExportPlan {
 VdirExportPlan plan_vdir_export(const std::vector<VdirFile>& present, const std::vector<VdirFile>& wanted,
                                 std::string_view own_stem);
 
-// --- Two-way sync.
+// --- The two sides of a sync, and reading a vdir.
 
 struct ArchiveSideItem {
   std::string uid;  // as the archive's export writes it
-  uint64_t content_hash = 0;
+  uint64_t content_hash = 0;  // item_content_hash of its record(s)
 };
 struct DirSideItem {
   std::string uid;
@@ -72,6 +72,31 @@ struct DirSideItem {
   uint64_t file_hash = 0;
   uint64_t content_hash = 0;  // of what the import makes of the files
 };
+
+struct VdirText {
+  std::string name;
+  std::string text;
+};
+
+// The items of a folder's files, in the order of their first file: each with what the
+// sync needs to know of it and what the import makes of it. The files of one Multi
+// interval event (one VEVENT per day, tied by X-KELMOR-SERIES) are one item. An item
+// without a UID is known by its key ("hash:...").
+struct EventVdirItem {
+  DirSideItem side;
+  EventImportItem item;
+};
+std::vector<EventVdirItem> read_event_vdir(const std::vector<VdirText>& files, const EventRecord& templ,
+                                           const ImportOptions& options);
+
+struct AddressVdirItem {
+  DirSideItem side;
+  AddressImportItem item;
+};
+std::vector<AddressVdirItem> read_address_vdir(const std::vector<VdirText>& files, const AddressRecord& templ,
+                                               bool strict);
+
+// --- Two-way sync.
 
 enum class SyncAction {
   kAddToArchive,       // new in the folder

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "calendar/event_record.h"
+#include "exchange/kelmor_properties.h"
 
 namespace kelmor {
 namespace {
@@ -114,6 +115,33 @@ TEST(EventRules, DayListsMustMatchExactly) {
   more.insert(more.begin(), day(12, 27, 2023));
   EXPECT_FALSE(kelmor_days_are(weekly, more, kFirstShownDay, kLastShownDay));
   EXPECT_EQ(first_kelmor_day(schedule(kFixedInterval, day(1, 3, 2024), day(1, 3, 2024), 5)), 0);
+}
+
+// The X-KELMOR values carry no comma and no semicolon: a server that rewrites them as
+// TEXT would cut them there.
+TEST(KelmorProperties, ReadBackAndHoldNoCommaOrSemicolon) {
+  KelmorRule rule;
+  rule.schedule = schedule(kMultiInterval, day(8, 1, 1994), 65535, 15);
+  rule.schedule.intervals[3] = 123;
+  rule.frequency_char = 'A';
+  rule.date_fields[0] = 1;
+  rule.date_fields[3] = 1994;
+  rule.added = 1;
+  const std::string text = format_kelmor_rule(rule);
+  EXPECT_EQ(text, "CODE=10 START=19940801 WEEKDAY=1 END=65535 INTERVALS=15.0.0.123 CHAR=41 DATE=1.0.0.1994 ADDED=1");
+  KelmorRule back;
+  ASSERT_TRUE(parse_kelmor_rule(text, back));
+  EXPECT_EQ(back.schedule, rule.schedule);
+  EXPECT_EQ(back.frequency_char, 'A');
+  EXPECT_EQ(back.date_fields[3], 1994);
+  EXPECT_FALSE(parse_kelmor_rule("CODE=10 START=19940801", back));  // fields missing
+  EXPECT_FALSE(parse_kelmor_rule(text.substr(0, text.find('.')), back));
+  std::string base;
+  int slot = 0;
+  ASSERT_TRUE(parse_kelmor_series(format_kelmor_series("KELMOR-CEVENT01-00012", 3), base, slot));
+  EXPECT_EQ(base, "KELMOR-CEVENT01-00012");
+  EXPECT_EQ(slot, 3);
+  EXPECT_FALSE(parse_kelmor_series("SLOT=5 BASE=x", base, slot));
 }
 
 }  // namespace

@@ -126,6 +126,26 @@ AddressRecord address_template() {
   return r;
 }
 
+AddressRecord make_address(const AddressSpec& a) {
+  AddressRecord r = address_template();
+  write_address_slot(r, kCompanySlot, a.company.c_str());
+  write_address_slot(r, kNameSlot, a.name.c_str());
+  write_address_slot(r, kStreetSlot, a.street.c_str());
+  write_address_slot(r, kCitySlot, a.city.c_str());
+  write_address_slot(r, kZipSlot, a.zip.c_str());
+  write_address_slot(r, kPhoneSlot, a.phone.c_str());
+  write_address_slot(r, kFaxSlot, a.fax.c_str());
+  for (size_t k = 0; k < 4; ++k) write_address_slot(r, kNoteSlots[k], k < a.notes.size() ? a.notes[k].c_str() : "");
+  if (a.older_layout) {
+    r.bytes[kAddressLayoutOffset] = 'x';
+    write_address_slot(r, kOldStateSlot, a.state.c_str());
+  } else {
+    r.bytes[kAddressLayoutOffset] = kAddressLayoutA;
+    write_address_slot(r, kStateSlot, a.state.c_str());
+  }
+  return r;
+}
+
 std::string iso_date(DayNumber d) {
   int month, day, year, weekday;
   day_number_to_date(d, month, day, year, weekday);

@@ -53,6 +53,13 @@ EventSpec event_spec(uint16_t code, DayNumber start, DayNumber end, const std::v
                      const char* time, const char* clock);
 
 AddressRecord address_template();
+// An address on the template, with the older layout's 2-character state when asked.
+struct AddressSpec {
+  std::string company, name, street, city, state, zip, phone, fax;
+  std::vector<std::string> notes;
+  bool older_layout = false;
+};
+AddressRecord make_address(const AddressSpec& a);
 
 // "YYYY-MM-DD" of a DayNumber and back.
 std::string iso_date(DayNumber d);
