@@ -37,19 +37,19 @@ std::vector<VdirText> files_of(const std::string& folder, const std::string& ext
 
 std::vector<ExportEvent> kelmor_events() {
   std::vector<ExportEvent> out;
-  const std::vector<test::EventSpec> specs = {
-      test::event_spec(kSameDayEachWeek, day(3, 6, 2024), 0, {}, "02:30", "PM"),
-      test::event_spec(kOnce, day(5, 17, 2024), 0, {}, "09:00", "AM"),
-      test::event_spec(kMultiInterval, day(8, 1, 2024), 0, {15, 30, 45, 123}, "19:00", "HR"),
-      test::event_spec(kSameDateEachYear, day(2, 29, 2024), 0, {}, "", ""),
+  const std::vector<test::EventFields> cases = {
+      test::event_fields(kSameDayEachWeek, day(3, 6, 2024), 0, {}, "02:30", "PM"),
+      test::event_fields(kOnce, day(5, 17, 2024), 0, {}, "09:00", "AM"),
+      test::event_fields(kMultiInterval, day(8, 1, 2024), 0, {15, 30, 45, 123}, "19:00", "HR"),
+      test::event_fields(kSameDateEachYear, day(2, 29, 2024), 0, {}, "", ""),
   };
   uint32_t account = 1;
-  for (test::EventSpec spec : specs) {
-    spec.lines = {"Event " + std::to_string(account), "", "with; commas, and \x01 glyphs"};
-    spec.note = "a note";
+  for (test::EventFields fields : cases) {
+    fields.lines = {"Event " + std::to_string(account), "", "with; commas, and \x01 glyphs"};
+    fields.note = "a note";
     ExportEvent e;
     e.account = account++;
-    test::make_event(spec, e.record, e.schedule);
+    test::make_event(fields, e.record, e.schedule);
     set_event_account(e.record, e.account);
     out.push_back(e);
   }

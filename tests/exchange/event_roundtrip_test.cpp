@@ -17,7 +17,7 @@
 namespace kelmor {
 namespace {
 
-using test::EventSpec;
+using test::EventFields;
 
 DayNumber day(int month, int d, int year) { return date_to_day_number(month, d, year); }
 
@@ -58,10 +58,10 @@ RoundTrip round_trip(const std::vector<ExportEvent>& events, const ExportOptions
   return t;
 }
 
-ExportEvent event(uint32_t account, const EventSpec& spec) {
+ExportEvent event(uint32_t account, const EventFields& fields) {
   ExportEvent e;
   e.account = account;
-  test::make_event(spec, e.record, e.schedule);
+  test::make_event(fields, e.record, e.schedule);
   set_event_account(e.record, account);
   return e;
 }
@@ -90,35 +90,35 @@ void expect_same_event(const ExportEvent& want, const EventImportItem& got, cons
   EXPECT_TRUE(got.info.notes.empty()) << what << ": " << import_report_line("", got.info);
 }
 
-std::vector<EventSpec> rule_specs() {
-  auto spec = [](uint16_t code, DayNumber start, DayNumber end, std::vector<uint16_t> intervals, const char* time,
+std::vector<EventFields> rule_events() {
+  auto fields = [](uint16_t code, DayNumber start, DayNumber end, std::vector<uint16_t> intervals, const char* time,
                  const char* clock) {
-    EventSpec s = test::event_spec(code, start, end, intervals, time, clock);
+    EventFields s = test::event_fields(code, start, end, intervals, time, clock);
     s.lines = {"Rule " + std::to_string(code) + " at " + time + " " + clock};
     return s;
   };
   return {
-      spec(1, day(9, 15, 1994), 0, {}, "02:30", "PM"),
-      spec(1, day(1, 1, 1980), 0, {}, "12:00", "AM"),
-      spec(2, day(2, 29, 2000), 0, {}, "09:00", "AM"),
-      spec(2, day(9, 16, 1994), day(9, 16, 1996), {}, "", ""),
-      spec(3, day(9, 15, 1994), 0, {}, "12:15", "AM"),
-      spec(3, day(1, 30, 1995), 0, {}, "12:00", "PM"),
-      spec(4, day(1, 31, 1995), 0, {}, "07:05", "AM"),
-      spec(5, day(10, 4, 1994), 0, {}, "08:00", "HR"),  // the start is no occurrence
-      spec(5, day(10, 25, 1994), day(12, 27, 1994), {}, "08:00", "HR"),
-      spec(6, day(8, 10, 1994), day(9, 21, 1994), {}, "10:00", "AM"),
-      spec(6, day(3, 1, 1996), 0, {}, "25:00", "HR"),    // the form refuses it: a whole day
-      spec(6, day(3, 1, 1996), 0, {}, "10:00", "XY"),    // no clock the form knows
-      spec(7, day(8, 3, 1994), 0, {}, "19:30", "HR"),
-      spec(7, day(8, 3, 1994), day(9, 20, 1994), {}, "19:30", "HR"),  // an end between occurrences
-      spec(8, day(1, 31, 1995), 0, {}, "09:00", "AM"),
-      spec(9, day(1, 15, 1995), day(4, 15, 1995), {90}, "11:11", "AM"),
-      spec(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"),
-      spec(9, day(2, 20, 2000), day(3, 2, 2000), {1}, "06:00", "HR"),
-      spec(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"),
-      spec(10, day(8, 1, 1994), 0, {45, 10, 10, 0}, "", ""),
-      spec(10, day(8, 1, 1994), day(9, 1, 1994), {15, 30, 45, 123}, "09:00", "AM"),  // an end among them
+      fields(1, day(9, 15, 1994), 0, {}, "02:30", "PM"),
+      fields(1, day(1, 1, 1980), 0, {}, "12:00", "AM"),
+      fields(2, day(2, 29, 2000), 0, {}, "09:00", "AM"),
+      fields(2, day(9, 16, 1994), day(9, 16, 1996), {}, "", ""),
+      fields(3, day(9, 15, 1994), 0, {}, "12:15", "AM"),
+      fields(3, day(1, 30, 1995), 0, {}, "12:00", "PM"),
+      fields(4, day(1, 31, 1995), 0, {}, "07:05", "AM"),
+      fields(5, day(10, 4, 1994), 0, {}, "08:00", "HR"),  // the start is no occurrence
+      fields(5, day(10, 25, 1994), day(12, 27, 1994), {}, "08:00", "HR"),
+      fields(6, day(8, 10, 1994), day(9, 21, 1994), {}, "10:00", "AM"),
+      fields(6, day(3, 1, 1996), 0, {}, "25:00", "HR"),    // the form refuses it: a whole day
+      fields(6, day(3, 1, 1996), 0, {}, "10:00", "XY"),    // no clock the form knows
+      fields(7, day(8, 3, 1994), 0, {}, "19:30", "HR"),
+      fields(7, day(8, 3, 1994), day(9, 20, 1994), {}, "19:30", "HR"),  // an end between occurrences
+      fields(8, day(1, 31, 1995), 0, {}, "09:00", "AM"),
+      fields(9, day(1, 15, 1995), day(4, 15, 1995), {90}, "11:11", "AM"),
+      fields(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"),
+      fields(9, day(2, 20, 2000), day(3, 2, 2000), {1}, "06:00", "HR"),
+      fields(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"),
+      fields(10, day(8, 1, 1994), 0, {45, 10, 10, 0}, "", ""),
+      fields(10, day(8, 1, 1994), day(9, 1, 1994), {15, 30, 45, 123}, "09:00", "AM"),  // an end among them
   };
 }
 
@@ -137,7 +137,7 @@ TEST(EventRoundTrip, EveryRuleComesBackWithItsFieldsAndSchedule) {
   for (bool rdate : {false, true}) {
     std::vector<ExportEvent> events;
     uint32_t account = 10;
-    for (const EventSpec& spec : rule_specs()) events.push_back(event(account++, spec));
+    for (const EventFields& fields : rule_events()) events.push_back(event(account++, fields));
     // Intervals that only Fixed and Multi interval days read still come back.
     events[3].schedule.intervals[2] = 777;
     ExportOptions options;
@@ -156,18 +156,18 @@ TEST(EventRoundTrip, EveryRuleComesBackWithItsFieldsAndSchedule) {
 }
 
 TEST(EventRoundTrip, TextWithGlyphsEscapesAndFullLinesComesBack) {
-  EventSpec spec;
-  spec.code = kSameDayEachWeek;
-  spec.start = day(5, 6, 2024);
+  EventFields fields;
+  fields.code = kSameDayEachWeek;
+  fields.start = day(5, 6, 2024);
   std::string full(77, 'x');
   full[0] = '\x01';   // a glyph, never a control
   full[76] = '\xDB';  // a full block
   std::string glyphs;
   for (int b = 1; b < 256; ++b)
     if (glyphs.size() < 77 && b != ' ') glyphs += static_cast<char>(b);
-  spec.lines = {"", "  indented, with; commas\\ and backslash", full, glyphs, "", "after a blank line"};
-  spec.note = std::string(72, '\x03');
-  const ExportEvent e = event(42, spec);
+  fields.lines = {"", "  indented, with; commas\\ and backslash", full, glyphs, "", "after a blank line"};
+  fields.note = std::string(72, '\x03');
+  const ExportEvent e = event(42, fields);
   const RoundTrip t = round_trip({e});
   ASSERT_EQ(t.imported.items.size(), 1u);
   expect_same_event(e, t.imported.items[0], "text");
@@ -178,7 +178,7 @@ TEST(EventRoundTrip, TextWithGlyphsEscapesAndFullLinesComesBack) {
 }
 
 TEST(EventRoundTrip, TheContentHashTellsChangedFromUnchanged) {
-  const ExportEvent e = event(7, rule_specs()[6]);
+  const ExportEvent e = event(7, rule_events()[6]);
   const RoundTrip t = round_trip({e});
   ASSERT_EQ(t.imported.items.size(), 1u);
   const ImportedEvent& back = t.imported.items[0].events.at(0);
@@ -202,8 +202,8 @@ std::string edited(std::string text, const std::string& from, const std::string&
 }
 
 TEST(EventRoundTrip, AnEventMovedElsewhereKeepsItsNewDayAndTime) {
-  EventSpec spec = rule_specs()[12];  // BiWeekly from Wednesday 3 August 1994, 19:30 HR
-  const ExportEvent e = event(5, spec);
+  EventFields fields = rule_events()[12];  // BiWeekly from Wednesday 3 August 1994, 19:30 HR
+  const ExportEvent e = event(5, fields);
   const RoundTrip t = round_trip({e});
   // Moved two days later and to 08:15 on a phone; X-KELMOR still names the old ones.
   std::string moved = edited(t.text, "DTSTART:", "DTSTART:19940805T081500");
@@ -229,7 +229,7 @@ TEST(EventRoundTrip, AnEventMovedElsewhereKeepsItsNewDayAndTime) {
 }
 
 TEST(EventRoundTrip, AMultiIntervalDayMovedOrDeletedElsewhereMovesItsInterval) {
-  const ExportEvent e = event(13, rule_specs()[18]);  // 1 August 1994 + 15, 30, 45, 123
+  const ExportEvent e = event(13, rule_events()[18]);  // 1 August 1994 + 15, 30, 45, 123
   const RoundTrip t = round_trip({e});
   ASSERT_EQ(t.exported.items.size(), 5u);
   // The VEVENT of interval 2 (31 August) moved to 2 September, the one of interval 4 deleted.
@@ -253,13 +253,13 @@ TEST(EventRoundTrip, AMultiIntervalDayMovedOrDeletedElsewhereMovesItsInterval) {
 }
 
 TEST(EventRoundTrip, EventsWithNoOccurrenceAreLeftOutAndReported) {
-  EventSpec zero = rule_specs()[15];
+  EventFields zero = rule_events()[15];
   zero.intervals[0] = 0;
-  EventSpec ends_early = rule_specs()[12];
+  EventFields ends_early = rule_events()[12];
   ends_early.end = static_cast<DayNumber>(ends_early.start - 1);
-  EventSpec last_day = rule_specs()[7];  // Tuesday 4 October; the first last Tuesday is the 25th
+  EventFields last_day = rule_events()[7];  // Tuesday 4 October; the first last Tuesday is the 25th
   last_day.end = day(10, 24, 1994);
-  EventSpec unknown = rule_specs()[0];
+  EventFields unknown = rule_events()[0];
   const ExportEvent e4 = [&] {
     ExportEvent e = event(4, unknown);
     e.schedule.frequency = 12;
@@ -277,7 +277,7 @@ TEST(EventRoundTrip, EventsWithNoOccurrenceAreLeftOutAndReported) {
 }
 
 TEST(EventRoundTrip, TheCalendarCarriesVersionProductStampAndUids) {
-  const RoundTrip t = round_trip({event(12, rule_specs()[0]), event(3, rule_specs()[2])});
+  const RoundTrip t = round_trip({event(12, rule_events()[0]), event(3, rule_events()[2])});
   const std::vector<std::string> lines = test::lines_of(t.text);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "BEGIN:VCALENDAR");

@@ -89,28 +89,28 @@ EventRecord template_record() {
   return r;
 }
 
-void make_event(const EventSpec& spec, EventRecord& r, Schedule& s) {
+void make_event(const EventFields& fields, EventRecord& r, Schedule& s) {
   r = template_record();
   s = Schedule{};
-  s.start_day = spec.start;
-  s.frequency = spec.code;
-  s.start_weekday = static_cast<uint8_t>(spec.start % 7);
-  s.end_day = spec.end ? spec.end : spec.code == kOnce ? spec.start : kDefaultEndDay;
-  for (int k = 0; k < 4; ++k) s.intervals[k] = spec.intervals[k];
-  set_event_frequency_char(r, static_cast<uint8_t>(frequency_character(spec.code)));
-  set_event_date(r, spec.start);
-  set_event_time(r, spec.time);
+  s.start_day = fields.start;
+  s.frequency = fields.code;
+  s.start_weekday = static_cast<uint8_t>(fields.start % 7);
+  s.end_day = fields.end ? fields.end : fields.code == kOnce ? fields.start : kDefaultEndDay;
+  for (int k = 0; k < 4; ++k) s.intervals[k] = fields.intervals[k];
+  set_event_frequency_char(r, static_cast<uint8_t>(frequency_character(fields.code)));
+  set_event_date(r, fields.start);
+  set_event_time(r, fields.time);
   r.bytes[kTimeBlankOffset] = ' ';
-  set_event_clock(r, spec.clock);
+  set_event_clock(r, fields.clock);
   set_event_end(r, s.end_day);
   set_event_added_flag(r, 1);
-  for (size_t n = 0; n < kLineCount; ++n) set_event_line(r, n, n < spec.lines.size() ? spec.lines[n] : "");
-  set_event_note(r, spec.note);
+  for (size_t n = 0; n < kLineCount; ++n) set_event_line(r, n, n < fields.lines.size() ? fields.lines[n] : "");
+  set_event_note(r, fields.note);
 }
 
-EventSpec event_spec(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
+EventFields event_fields(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
                      const char* time, const char* clock) {
-  EventSpec s;
+  EventFields s;
   s.code = code;
   s.start = start;
   s.end = end;
@@ -126,7 +126,7 @@ AddressRecord address_template() {
   return r;
 }
 
-AddressRecord make_address(const AddressSpec& a) {
+AddressRecord make_address(const AddressFields& a) {
   AddressRecord r = address_template();
   write_address_slot(r, kCompanySlot, a.company.c_str());
   write_address_slot(r, kNameSlot, a.name.c_str());

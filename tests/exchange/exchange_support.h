@@ -38,7 +38,7 @@ std::vector<std::string> lines_of(const std::string& text);
 // reserved byte is lost), the date, the time and clock, the rule's character, the end,
 // the added flag, lines and note.
 EventRecord template_record();
-struct EventSpec {
+struct EventFields {
   uint16_t code = 1;
   DayNumber start = 0;
   DayNumber end = 0;  // 0: the start for Once, 31 December 2066 otherwise
@@ -48,18 +48,18 @@ struct EventSpec {
   std::vector<std::string> lines = {"Event"};
   std::string note;
 };
-void make_event(const EventSpec& spec, EventRecord& record, Schedule& schedule);
-EventSpec event_spec(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
+void make_event(const EventFields& fields, EventRecord& record, Schedule& schedule);
+EventFields event_fields(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
                      const char* time, const char* clock);
 
 AddressRecord address_template();
 // An address on the template, with the older layout's 2-character state when asked.
-struct AddressSpec {
+struct AddressFields {
   std::string company, name, street, city, state, zip, phone, fax;
   std::vector<std::string> notes;
   bool older_layout = false;
 };
-AddressRecord make_address(const AddressSpec& a);
+AddressRecord make_address(const AddressFields& a);
 
 // "YYYY-MM-DD" of a DayNumber and back.
 std::string iso_date(DayNumber d);

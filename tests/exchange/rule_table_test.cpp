@@ -20,47 +20,47 @@
 namespace kelmor {
 namespace {
 
-using test::EventSpec;
+using test::EventFields;
 
 DayNumber day(int month, int d, int year) { return date_to_day_number(month, d, year); }
 
 struct RuleCase {
   std::string name;  // the SUMMARY, by which each program's output is told apart
-  EventSpec spec;
+  EventFields fields;
   int window_month, window_year;  // the first of the 24 months compared
   bool rdate = false;             // Multi interval days as one VEVENT with RDATE
 };
 
 std::vector<RuleCase> rule_cases() {
-  const auto spec = test::event_spec;
+  const auto fields = test::event_fields;
   return {
-      {"once", spec(1, day(9, 15, 1994), 0, {}, "02:30", "PM"), 1, 1994},
-      {"yearly-29feb-first-years", spec(2, day(2, 29, 2000), 0, {}, "09:00", "AM"), 1, 2000},
-      {"yearly-29feb-common-then-leap", spec(2, day(2, 29, 2000), 0, {}, "09:00", "AM"), 1, 2003},
-      {"yearly-all-day-end-on-occurrence", spec(2, day(9, 16, 1994), day(9, 16, 1996), {}, "", ""), 1, 1995},
-      {"day-month-third-thursday", spec(3, day(9, 15, 1994), 0, {}, "12:15", "AM"), 9, 1994},
-      {"day-month-fifth-monday", spec(3, day(1, 30, 1995), 0, {}, "12:00", "PM"), 1, 1995},
-      {"day-month-fifth-weekday-of-the-31st", spec(3, day(8, 31, 1995), 0, {}, "18:45", "HR"), 8, 1995},
-      {"date-month-31st", spec(4, day(1, 31, 1995), 0, {}, "07:05", "AM"), 1, 1995},
-      {"date-month-29th-through-february", spec(4, day(1, 29, 1999), 0, {}, "23:59", "HR"), 1, 1999},
-      {"last-day-start-not-on-one", spec(5, day(10, 4, 1994), 0, {}, "08:00", "HR"), 10, 1994},
-      {"last-day-end-on-occurrence", spec(5, day(10, 25, 1994), day(12, 27, 1994), {}, "08:00", "HR"), 9, 1994},
-      {"weekly-from-the-10th-end-on-occurrence", spec(6, day(8, 10, 1994), day(9, 21, 1994), {}, "10:00", "AM"), 8, 1994},
-      {"weekly-past-2037", spec(6, day(1, 6, 2035), 0, {}, "10:00", "AM"), 1, 2037},
-      {"weekly-to-the-end-of-2066", spec(6, day(1, 6, 2035), 0, {}, "10:00", "AM"), 1, 2066},
-      {"weekly-whole-day-for-a-time-the-form-refuses", spec(6, day(3, 1, 1996), 0, {}, "25:00", "HR"), 3, 1996},
-      {"biweekly-pta", spec(7, day(8, 3, 1994), 0, {}, "19:30", "HR"), 8, 1994},
-      {"biweekly-end-on-occurrence", spec(7, day(8, 3, 1994), day(9, 14, 1994), {}, "19:30", "HR"), 7, 1994},
-      {"quarterly-31st", spec(8, day(1, 31, 1995), 0, {}, "09:00", "AM"), 1, 1995},
-      {"quarterly-30th-of-november", spec(8, day(11, 30, 1995), 0, {}, "09:00", "AM"), 11, 1995},
-      {"fixed-90-end-excluded", spec(9, day(1, 15, 1995), day(4, 15, 1995), {90}, "11:11", "AM"), 1, 1995},
-      {"fixed-7-end-on-the-29th", spec(9, day(3, 1, 1995), day(3, 29, 1995), {7}, "11:11", "AM"), 3, 1995},
-      {"fixed-9364-start", spec(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"), 1, 1990},
-      {"fixed-9364-second", spec(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"), 1, 2015},
-      {"fixed-1-end-on-a-day", spec(9, day(2, 20, 2000), day(3, 2, 2000), {1}, "06:00", "HR"), 2, 2000},
-      {"multi-15-30-45-123", spec(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"), 7, 1994},
-      {"multi-out-of-order-and-equal", spec(10, day(8, 1, 1994), 0, {45, 10, 10, 0}, "", ""), 7, 1994},
-      {"multi-15-30-45-123-rdate", spec(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"), 7, 1994, true},
+      {"once", fields(1, day(9, 15, 1994), 0, {}, "02:30", "PM"), 1, 1994},
+      {"yearly-29feb-first-years", fields(2, day(2, 29, 2000), 0, {}, "09:00", "AM"), 1, 2000},
+      {"yearly-29feb-common-then-leap", fields(2, day(2, 29, 2000), 0, {}, "09:00", "AM"), 1, 2003},
+      {"yearly-all-day-end-on-occurrence", fields(2, day(9, 16, 1994), day(9, 16, 1996), {}, "", ""), 1, 1995},
+      {"day-month-third-thursday", fields(3, day(9, 15, 1994), 0, {}, "12:15", "AM"), 9, 1994},
+      {"day-month-fifth-monday", fields(3, day(1, 30, 1995), 0, {}, "12:00", "PM"), 1, 1995},
+      {"day-month-fifth-weekday-of-the-31st", fields(3, day(8, 31, 1995), 0, {}, "18:45", "HR"), 8, 1995},
+      {"date-month-31st", fields(4, day(1, 31, 1995), 0, {}, "07:05", "AM"), 1, 1995},
+      {"date-month-29th-through-february", fields(4, day(1, 29, 1999), 0, {}, "23:59", "HR"), 1, 1999},
+      {"last-day-start-not-on-one", fields(5, day(10, 4, 1994), 0, {}, "08:00", "HR"), 10, 1994},
+      {"last-day-end-on-occurrence", fields(5, day(10, 25, 1994), day(12, 27, 1994), {}, "08:00", "HR"), 9, 1994},
+      {"weekly-from-the-10th-end-on-occurrence", fields(6, day(8, 10, 1994), day(9, 21, 1994), {}, "10:00", "AM"), 8, 1994},
+      {"weekly-past-2037", fields(6, day(1, 6, 2035), 0, {}, "10:00", "AM"), 1, 2037},
+      {"weekly-to-the-end-of-2066", fields(6, day(1, 6, 2035), 0, {}, "10:00", "AM"), 1, 2066},
+      {"weekly-whole-day-for-a-time-the-form-refuses", fields(6, day(3, 1, 1996), 0, {}, "25:00", "HR"), 3, 1996},
+      {"biweekly-pta", fields(7, day(8, 3, 1994), 0, {}, "19:30", "HR"), 8, 1994},
+      {"biweekly-end-on-occurrence", fields(7, day(8, 3, 1994), day(9, 14, 1994), {}, "19:30", "HR"), 7, 1994},
+      {"quarterly-31st", fields(8, day(1, 31, 1995), 0, {}, "09:00", "AM"), 1, 1995},
+      {"quarterly-30th-of-november", fields(8, day(11, 30, 1995), 0, {}, "09:00", "AM"), 11, 1995},
+      {"fixed-90-end-excluded", fields(9, day(1, 15, 1995), day(4, 15, 1995), {90}, "11:11", "AM"), 1, 1995},
+      {"fixed-7-end-on-the-29th", fields(9, day(3, 1, 1995), day(3, 29, 1995), {7}, "11:11", "AM"), 3, 1995},
+      {"fixed-9364-start", fields(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"), 1, 1990},
+      {"fixed-9364-second", fields(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"), 1, 2015},
+      {"fixed-1-end-on-a-day", fields(9, day(2, 20, 2000), day(3, 2, 2000), {1}, "06:00", "HR"), 2, 2000},
+      {"multi-15-30-45-123", fields(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"), 7, 1994},
+      {"multi-out-of-order-and-equal", fields(10, day(8, 1, 1994), 0, {45, 10, 10, 0}, "", ""), 7, 1994},
+      {"multi-15-30-45-123-rdate", fields(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"), 7, 1994, true},
   };
 }
 
@@ -81,7 +81,7 @@ Window window_of(const RuleCase& c) {
 Occurrences kelmor_occurrences(const RuleCase& c) {
   EventRecord r;
   Schedule s;
-  test::make_event(c.spec, r, s);
+  test::make_event(c.fields, r, s);
   const int minutes = event_time_of_day(r);
   char hm[16] = "";
   if (minutes != kNoTimeOfDay) std::snprintf(hm, sizeof hm, " %02d:%02d", minutes / 60, minutes % 60);
@@ -157,9 +157,9 @@ class RuleTable : public ::testing::Test {
         if (c.rdate != rdate) continue;
         ExportEvent e;
         e.account = ++account;
-        EventSpec spec = c.spec;
-        spec.lines = {c.name};
-        test::make_event(spec, e.record, e.schedule);
+        EventFields fields = c.fields;
+        fields.lines = {c.name};
+        test::make_event(fields, e.record, e.schedule);
         events.push_back(e);
       }
       ExportOptions options;

@@ -10,10 +10,10 @@
 namespace kelmor {
 namespace {
 
-using test::AddressSpec;
+using test::AddressFields;
 using test::make_address;
 
-std::vector<AddressSpec> address_specs() {
+std::vector<AddressFields> address_cases() {
   return {
       {"Acme Tools", "John Smith", "1 Main Street", "Springfield", "Illinois", "62701", "555-1234", "555-9999",
        {"Met at the fair", "", "Prefers mornings"}},
@@ -27,12 +27,12 @@ std::vector<AddressSpec> address_specs() {
 std::vector<ExportAddress> exported_addresses() {
   std::vector<ExportAddress> out;
   uint32_t account = 3;
-  for (const AddressSpec& a : address_specs()) out.push_back({account++, make_address(a), ""});
+  for (const AddressFields& a : address_cases()) out.push_back({account++, make_address(a), ""});
   return out;
 }
 
 // Every byte but 00h in some field, so that no glyph makes belcard refuse a value.
-AddressSpec every_glyph() {
+AddressFields every_glyph() {
   std::string all;
   for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
   auto part = [&](size_t from, size_t n) { return all.substr(from, n); };
