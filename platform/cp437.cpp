@@ -51,6 +51,13 @@ int unicode_to_cp437(char32_t cp) {
   return -1;
 }
 
+int cp437_byte_of_glyph(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  for (const auto& [u, b] : reverse().pairs)
+    if (u == cp) return b;
+  return -1;
+}
+
 void append_utf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);
