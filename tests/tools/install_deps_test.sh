@@ -37,6 +37,24 @@ lay_file() {
   : >"$work/root$1"
 }
 
+# What kelmor-arc builds with (pkg-config, libical, belcard), and the tools the exchange
+# tests run: laid out where a case is about other packages.
+program_libraries() {
+  printf '#!%s\nexit 0\n' "$bash" >"$work/bin/pkg-config"
+  chmod +x "$work/bin/pkg-config"
+  lay_file /usr/include/libical/ical.h
+  lay_file /usr/include/belcard/belcard.hpp
+}
+exchange_tools() {
+  local name
+  for name in calcurse khal abook radicale vdirsyncer; do printf '#!%s\nexit 0\n' "$bash" >"$work/bin/$name"; done
+  chmod +x "$work/bin"/*
+  lay_file /usr/lib/python3/dist-packages/icalendar/__init__.py
+  lay_file /usr/lib/python3/dist-packages/recurring_ical_events.py
+  lay_file /usr/lib/python3/dist-packages/dateutil/__init__.py
+  lay_file /usr/lib/python3/dist-packages/vobject/__init__.py
+}
+
 # Runs the script with the sets given; leaves its status in $status.
 deps() {
   PATH=$work/bin KELMOR_DEPS_ROOT=$work/root "$bash" "$script" "$@" >"$work/out" 2>"$work/err" </dev/null
@@ -60,6 +78,7 @@ says() {  # whether the script's output (both streams) has this text
 
 # Nothing missing: nothing is run and nothing is said.
 machine 0 cmake g++ make apt-get
+program_libraries
 deps run
 check "nothing missing: status" "$status" 0
 check "nothing missing: apt-get untouched" "$(cat "$work/log")" ""
@@ -67,6 +86,7 @@ check "nothing missing: silent" "$(cat "$work/out" "$work/err")" ""
 
 # Root: apt-get itself, the missing packages only, after saying what and why.
 machine 0 g++ apt-get
+program_libraries
 deps run
 check "root: status" "$status" 0
 check "root: apt-get calls" "$(cat "$work/log")" "apt-get update -qq
@@ -76,6 +96,8 @@ check "root: does not name what is there" "$(says "g++")" no
 
 # A user with sudo: the same commands, through sudo.
 machine 1000 cmake g++ make sudo apt-get
+program_libraries
+exchange_tools
 deps test
 check "sudo: status" "$status" 0
 check "sudo: calls" "$(cat "$work/log")" "sudo apt-get update -qq
@@ -86,6 +108,7 @@ check "sudo: says so" "$(says "through sudo")" yes
 
 # A user without sudo: nothing runs; the one command to run is printed, and it stops.
 machine 1000 cmake apt-get
+program_libraries
 deps run
 check "no sudo: status" "$status" 1
 check "no sudo: apt-get untouched" "$(cat "$work/log")" ""
@@ -98,6 +121,8 @@ lay_file /usr/local/include/gtest/gtest.h
 lay_file /usr/sbin/cupsd
 lay_file /usr/lib/llvm-17/lib/clang/17/lib/linux/libclang_rt.fuzzer-x86_64.a
 lay_file /usr/include/zlib.h
+program_libraries
+exchange_tools
 deps test ci
 check "files: status" "$status" 0
 check "files: calls" "$(cat "$work/log")" "apt-get update -qq
@@ -111,6 +136,7 @@ check "apt-get fails: status" "$status" 100
 
 # No apt-get: the missing packages are named and it stops.
 machine 0 g++ make
+program_libraries
 deps run
 check "no apt-get: status" "$status" 1
 check "no apt-get: names cmake" "$(says "  cmake: builds KELMOR")$(says "no apt-get")" yesyes
