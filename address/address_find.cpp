@@ -144,7 +144,7 @@ bool address_holds_pattern(const AddressRecord& r) {
     const uint8_t* text = r.bytes + slot.offset;
     const void* zero = std::memchr(text, 0, slot.size);
     const int length = zero ? static_cast<int>(static_cast<const uint8_t*>(zero) - text) : slot.size;
-    if (find_pattern(text, length) >= 0) return true;
+    if (field_holds_pattern(text, length)) return true;
   }
   return false;
 }

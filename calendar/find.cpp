@@ -256,11 +256,11 @@ void show_not_found() {
 bool event_holds_pattern(const EventRecord& r) {
   for (size_t i = 0; i < kLineCount; ++i) {
     const std::string_view line = event_line(r, i);
-    if (find_pattern(reinterpret_cast<const uint8_t*>(line.data()), static_cast<int>(line.size())) >= 0)
+    if (field_holds_pattern(reinterpret_cast<const uint8_t*>(line.data()), static_cast<int>(line.size())))
       return true;
   }
   const std::string_view note = event_note(r);
-  return find_pattern(reinterpret_cast<const uint8_t*>(note.data()), static_cast<int>(note.size())) >= 0;
+  return field_holds_pattern(reinterpret_cast<const uint8_t*>(note.data()), static_cast<int>(note.size()));
 }
 
 int read_client_event(uint32_t k) {

@@ -58,6 +58,7 @@ void compile_pattern(const char* text) {
   for (int i = 0; i < m; ++i) p.folded[i] = fold(static_cast<uint8_t>(text[i]));
   for (int16_t& s : p.skip) s = static_cast<int16_t>(m);
   p.mismatch_shift = static_cast<int16_t>(m);
+  p.trailing_blanks = 0;
   if (m == 0) return;
   // Later positions overwrite earlier ones: each entry is the distance from the rightmost
   // occurrence (the last position left out) to the end.
@@ -66,6 +67,7 @@ void compile_pattern(const char* text) {
     p.skip[c] = static_cast<int16_t>(m - 1 - i);
     if (is_upper(c)) p.skip[c + 32] = static_cast<int16_t>(m - 1 - i);
   }
+  while (p.trailing_blanks < m && p.folded[m - 1 - p.trailing_blanks] == ' ') ++p.trailing_blanks;
   const uint8_t last = p.folded[m - 1];
   p.skip[last] = kSearchLarge;
   if (is_upper(last)) p.skip[last + 32] = kSearchLarge;
@@ -84,6 +86,14 @@ int find_pattern(const uint8_t* text, int length) {
     if (start + n >= length) break;
   }
   return -1;
+}
+
+bool field_holds_pattern(const uint8_t* text, int length) {
+  if (text == nullptr) return false;
+  int end = length;
+  while (end > 0 && text[end - 1] == ' ') --end;
+  end += g_search_pattern.trailing_blanks;
+  return find_pattern(text, end < length ? end : length) >= 0;
 }
 
 void reset_find_state() { g_search_pattern = SearchPattern{}; }

@@ -19,6 +19,7 @@ struct SearchPattern {
   uint8_t folded[kSearchPatternCapacity] = {};  // a-z as A-Z, other bytes unchanged
   int16_t skip[256] = {};                       // by text byte, unsigned
   int16_t mismatch_shift = 0;
+  int16_t trailing_blanks = 0;  // blanks that end the pattern, which field_holds_pattern keeps
 };
 
 // One for the whole program, rebuilt by every new search of either find.
@@ -32,6 +33,11 @@ void compile_pattern(const char* text);
 // Position of the first character of the leftmost match in the `length` bytes of
 // `text`, or -1. A text shorter than the pattern, or an empty pattern, gives -1.
 int find_pattern(const uint8_t* text, int length);
+// Whether one field (a line, a note, an address slot) of `length` bytes holds the
+// pattern: find_pattern on the field with its trailing blanks cut, all but as many as
+// the pattern ends with, since no match can reach further. The same answer as
+// find_pattern(text, length) >= 0, for a fraction of the work on blank-padded slots.
+bool field_holds_pattern(const uint8_t* text, int length);
 
 // Texts both finds show, exactly.
 extern const char kFindPromptLabel[];
