@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "arc/listing.h"
 #include "arc/report.h"
 #include "platform/files.h"
 #include "storage/archive.h"
@@ -93,20 +94,11 @@ int cmd_list(const CommandLine& line) {
   ArchiveInspection in;
   const int status = archive_inspect(file.c_str(), in);
   if (status != kArchiveOk) return report_status(file, status, in.reason);
-  for (const ArchiveHeader& h : in.members) {
-    const Schedule& s = h.schedule;
-    std::printf(
-        "offset=%llu name=%s state=%s method=%s compressed=%u uncompressed=%u start=%u "
-        "frequency=%u weekday=%u end=%u intervals=%u,%u,%u,%u\n",
-        static_cast<unsigned long long>(h.offset), printable({h.name, kMemberNameLength}).c_str(),
-        h.deleted() ? "deleted" : "live", printable({h.method, 5}).c_str(), h.compressed_size,
-        h.uncompressed_size, s.start_day, s.frequency, s.start_weekday, s.end_day, s.intervals[0],
-        s.intervals[1], s.intervals[2], s.intervals[3]);
-  }
-  if (in.has_tail)
-    std::printf("offset=%llu damaged-tail bytes=%llu\n", static_cast<unsigned long long>(in.tail_offset),
-                static_cast<unsigned long long>(in.tail_length));
-  return 0;
+  std::string out;
+  out.reserve(in.members.size() * 160 + 64);
+  for (const ArchiveHeader& h : in.members) append_member_line(out, h);
+  if (in.has_tail) append_tail_line(out, in.tail_offset, in.tail_length);
+  return write_stdout(out) ? 0 : 1;
 }
 
 int cmd_extract(const CommandLine& line) {

@@ -46,6 +46,15 @@ int report_status(const std::string& file, int status, const std::string& reason
   return status;
 }
 
+bool write_stdout(const std::string& data) {
+  if ((!data.empty() && std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) ||
+      std::fflush(stdout) != 0) {
+    say("cannot write to standard output");
+    return false;
+  }
+  return true;
+}
+
 void say(const std::string& text) { std::fprintf(stderr, "kelmor-arc: %s\n", text.c_str()); }
 
 void report_stop_texts(const std::string& texts) {

@@ -13,6 +13,8 @@ int usage_error(const std::string& text);
 std::string printable(std::string_view bytes);
 // A failed status with its reason (or a text for the status); returns the status.
 int report_status(const std::string& file, int status, const std::string& reason);
+// Writes all of `data` to stdout and flushes; false (after saying so) when it could not.
+bool write_stdout(const std::string& data);
 // "kelmor-arc: <text>" on stderr.
 void say(const std::string& text);
 // The stop texts a stop left, one message per line, on stderr.
