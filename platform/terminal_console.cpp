@@ -24,6 +24,9 @@ namespace {
 
 // key_peek shows the screen at most this often, so that busy notices still appear.
 constexpr uint64_t kPeekFlushMs = 20;
+// A scan that peeks for Esc between each of 5000 events would otherwise spend a read of
+// the terminal on each; typing cannot tell 5 ms from none.
+constexpr uint64_t kPeekReadMs = 5;
 
 uint64_t now_ms() {
   timespec ts;
@@ -157,11 +160,14 @@ void TerminalConsole::read_input() {
       if (unread_input_) decoder_.hold(now_ms());
       decoder_.feed(buf, static_cast<size_t>(n), now_ms());
       unread_input_ = static_cast<size_t>(n) == want;  // then more may be waiting
+      nothing_read_ = false;
       if (unread_input_) continue;
       break;
     }
     if (n < 0 && errno == EINTR) continue;
     unread_input_ = false;
+    nothing_read_ = true;
+    nothing_read_ms_ = now_ms();
     if (n < 0 && errno == EIO) {
       // The terminal is gone without a SIGHUP reaching us: end as a hang-up would.
       mark_hung_up();
@@ -210,7 +216,10 @@ void TerminalConsole::deliver_mouse(const InputEvent& e) {
 
 uint16_t TerminalConsole::key_peek() {
   handle_signals();
-  read_input();
+  if (!nothing_read_ || unread_input_ || now_ms() - nothing_read_ms_ >= kPeekReadMs)
+    read_input();
+  else
+    decoder_.poll(now_ms());  // a lone Esc still settles on time
   if (now_ms() - last_flush_ms_ >= kPeekFlushMs) flush();
   if (decoder_.empty()) return 0;
   InputEvent e = decoder_.front();

@@ -84,6 +84,10 @@ class TerminalConsole final : public Console {
   bool hung_up_ = false, output_failed_ = false, exiting_ = false;
   bool unread_input_ = false;  // the last read filled what was asked: more may wait
   uint64_t last_flush_ms_ = 0;
+  // When a read last found the terminal with nothing to give; key_peek does not ask again
+  // sooner than kPeekReadMs after it.
+  uint64_t nothing_read_ms_ = 0;
+  bool nothing_read_ = false;
   std::string out_;
 };
 
