@@ -128,6 +128,9 @@ struct ChangeWalk {
   uint64_t members_end = 0;
   bool has_tail = false;
   uint64_t file_size = 0;
+  // Where the first damage before the end lies; an add must then cut nothing.
+  bool has_damage = false;
+  uint64_t damage_offset = 0;
 };
 
 ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* current) {
@@ -141,6 +144,11 @@ ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* c
   for (;;) {
     WalkStep step = walk_next(w, h);
     if (step == WalkStep::kReadError) stop_cant_read();
+    if (step == WalkStep::kDamage) {
+      if (!out.has_damage) out.damage_offset = w.damage.offset;
+      out.has_damage = true;
+      continue;
+    }
     if (step != WalkStep::kMember) {
       out.has_tail = step == WalkStep::kTail;
       out.members_end = w.next;
@@ -213,6 +221,15 @@ void move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
   if (file_truncate(g_run.archive, tail_offset) != kFileOk || file_sync(g_run.archive) != kFileOk)
     stop_cant_write();
   if (g_run.request) g_run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
+}
+
+// An add on an archive damaged before its end: the tail rule would cut whole members
+// away, so nothing is written and the user is sent to kelmor-arc salvage.
+int refuse_damaged(const ChangeWalk& walk) {
+  reason() = "the archive is damaged at offset " + std::to_string(walk.damage_offset) +
+             ", before its end; nothing was saved: run kelmor-arc salvage first";
+  if (g_run.request) g_run.request->notice = damaged_archive_notice(g_run.archive_name);
+  return finish(kArchiveDamaged);
 }
 
 // Writes the new member into the temporary file and flushes it.
@@ -292,6 +309,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   }
 
   ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
+  if (walk.has_damage) return refuse_damaged(walk);
   if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
   append_temp(walk.members_end);
   mark_deleted(walk.live_matches, true);
@@ -390,17 +408,27 @@ int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
     // it is the one the user saved last.
     walk_start(w, archive, 0);
     w.current = r.current_schedule;
+    bool newest_damaged = false;
     for (;;) {
       WalkStep step = walk_next(w, h);
       if (step == WalkStep::kReadError) {
         r.reason = "read error";
         return kArchiveReadError;
       }
+      if (step == WalkStep::kDamage) {
+        if (w.damage.named && !h.deleted() && header_matches(h, patterns)) newest_damaged = true;
+        continue;
+      }
       if (step != WalkStep::kMember) break;
       if (!h.deleted() && header_matches(h, patterns)) {
         found = h;
         have = true;
+        newest_damaged = false;
       }
+    }
+    if (newest_damaged) {
+      r.reason = "the member's header is damaged";
+      return kArchiveHeaderDamaged;
     }
   }
   if (!have) {
@@ -453,7 +481,10 @@ int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) 
       reason() = "read error";
       return finish(kArchiveReadError);
     }
-    if (step != WalkStep::kMember) break;
+    // A damaged header whose name and schedule are readable is listed, so that its event
+    // keeps its days and its number; reading it then fails.
+    if (step == WalkStep::kDamage && !w.damage.named) continue;
+    if (step != WalkStep::kMember && step != WalkStep::kDamage) break;
     if (!header_matches(h, patterns)) continue;
     if (matches == 0) r.clients->count = 0;
     if (!client_array_list_header(*r.clients, h, r.listing_mode)) {
@@ -629,6 +660,16 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
       out.members.push_back(h);
       continue;
     }
+    if (step == WalkStep::kDamage) {
+      ArchiveGap gap;
+      gap.offset = w.damage.offset;
+      gap.length = w.next - w.damage.offset;
+      gap.named = w.damage.named;
+      if (gap.named) gap.header = h;
+      gap.why = w.damage.why;
+      out.gaps.push_back(gap);
+      continue;
+    }
     if (step == WalkStep::kReadError) {
       out.reason = "read error";
       return finish(kArchiveReadError);
@@ -640,6 +681,18 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
     }
     return finish(kArchiveOk);
   }
+}
+
+std::string archive_gap_text(const ArchiveGap& gap) {
+  std::string text = std::to_string(gap.length) + " bytes that are no member (" + gap.why + ")";
+  if (gap.named) text = "header of " + std::string(gap.header.name, kMemberNameLength) + " damaged: " + text;
+  return text + ", up to offset " + std::to_string(gap.offset + gap.length);
+}
+
+std::string damaged_archive_notice(const std::string& archive_name) {
+  const size_t slash = archive_name.rfind('/');
+  const std::string base = slash == std::string::npos ? archive_name : archive_name.substr(slash + 1);
+  return " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage " + base.substr(0, 12) + " ";
 }
 
 int archive_check(const char* archive_name, ArchiveInspection& out) {
@@ -668,9 +721,13 @@ int archive_check(const char* archive_name, ArchiveInspection& out) {
         live_names.push_back(name);
     }
   }
+  for (const ArchiveGap& gap : out.gaps)
+    out.damage.push_back({gap.offset, archive_gap_text(gap)});
   if (out.has_tail)
     out.damage.push_back({out.tail_offset, std::to_string(out.tail_length) +
                                                " bytes after the last whole member"});
+  std::stable_sort(out.damage.begin(), out.damage.end(),
+                   [](const ArchiveFinding& a, const ArchiveFinding& b) { return a.offset < b.offset; });
   finish(kArchiveOk);
   return out.damage.empty() ? kArchiveOk : kArchiveDamaged;
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,46 @@ TEST_F(ArcToolTest, CheckNamesTheDamageAndWhere) {
   EXPECT_EQ(add.status, 0);
   EXPECT_NE(add.err.find("CEVENT01.BAD"), std::string::npos);
   EXPECT_EQ(test::read_file(folder.file("CEVENT01.BAD")), Bytes(9, 'z'));
+}
+
+TEST_F(ArcToolTest, ListAndExtractGoOnPastADamagedHeaderAndAnAddIsRefused) {
+  body("t", "template");
+  ASSERT_EQ(run("add CEVENT01.CDB A00000 t").status, 0);
+  for (int i = 1; i <= 23; ++i) {
+    body("e" + std::to_string(i), "event " + std::to_string(i));
+    ASSERT_EQ(run("add CEVENT01.CDB C" + std::string(i < 10 ? "0000" : "000") + std::to_string(i) + " e" +
+                  std::to_string(i)).status, 0);
+  }
+  const std::string archive = folder.file("CEVENT01.CDB");
+  Bytes file = test::read_file(archive);
+  const std::vector<uint64_t> at = test::member_offsets(file);
+  ASSERT_EQ(at.size(), 24u);
+  test::damage_size(file, at[2]);
+  test::write_file(archive, file);
+
+  // list prints every whole member, names the damage on stderr and exits 3.
+  const ToolRun list = run("list CEVENT01.CDB");
+  EXPECT_EQ(list.status, 3);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 23);
+  EXPECT_NE(list.out.find("offset=" + std::to_string(at[23]) + " name=C00023 state=live"), std::string::npos);
+  EXPECT_EQ(list.err, "kelmor-arc: CEVENT01.CDB: offset " + std::to_string(at[2]) +
+                          ": header of C00002 damaged: " + std::to_string(at[3] - at[2]) +
+                          " bytes that are no member (the header's sizes run past the end of the file), "
+                          "up to offset " + std::to_string(at[3]) + "\n");
+  // extract reads the members after it; the damaged one is damage (3).
+  const ToolRun last = run("extract CEVENT01.CDB C00023");
+  EXPECT_EQ(last.status, 0);
+  EXPECT_EQ(last.out.substr(194, 8), "event 23");
+  const ToolRun damaged = run("extract CEVENT01.CDB C00002");
+  EXPECT_EQ(damaged.status, 3);
+  EXPECT_EQ(damaged.err, "kelmor-arc: CEVENT01.CDB: the member's header is damaged\n");
+  // add changes nothing and says why.
+  const ToolRun add = run("add CEVENT01.CDB C00024 t");
+  EXPECT_EQ(add.status, 3);
+  EXPECT_EQ(add.err, "kelmor-arc: CEVENT01.CDB: the archive is damaged at offset " + std::to_string(at[2]) +
+                         ", before its end; nothing was saved: run kelmor-arc salvage first\n");
+  EXPECT_EQ(test::read_file(archive), file);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("CEVENT01.BAD")));
 }
 
 // SIGTERM, SIGHUP and SIGINT while an add runs: the exit handlers run, so the temporary
