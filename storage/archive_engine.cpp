@@ -104,8 +104,12 @@ bool header_matches(const ArchiveHeader& h, const std::vector<std::string>& patt
   return false;
 }
 
-int lock_archive(File& archive, bool exclusive) {
-  int rc = file_lock(archive, exclusive, g_archive_lock_wait_ms);
+// Locks the file that has the archive's name when the lock is granted: one that kelmor-arc
+// compact or salvage replaced while we waited is opened again, so nothing is read from,
+// or written into, the copy they left as FILE.BAK.
+int lock_archive(File& archive, bool exclusive, const std::string& name) {
+  int rc = file_lock_named(archive, name.c_str(), exclusive, g_archive_lock_wait_ms);
+  if (rc == kFileNotFound) stop_cant_open(name);
   if (rc == kFileOk) return kArchiveOk;
   reason() = rc == kFileLocked ? "the archive is in use by another program"
                                : "the archive cannot be locked";
@@ -115,7 +119,7 @@ int lock_archive(File& archive, bool exclusive) {
 int open_for_reading(const std::string& name) {
   int rc = file_open_read(name.c_str(), g_run.archive);
   if (rc != kFileOk) stop_cant_open(name);
-  return lock_archive(g_run.archive, false);
+  return lock_archive(g_run.archive, false, name);
 }
 
 // Live matches and where the whole members end. A read failure stops the program: a
@@ -286,7 +290,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   const bool missing = rc == kFileNotFound;
   if (rc != kFileOk && !missing) stop_cant_open(r.archive_name);
   if (!missing) {
-    if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   }
 
   if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
@@ -305,7 +309,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
     }
     if (published != kFileExists) stop_cant_write();
     if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-    if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   }
 
   ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
@@ -324,7 +328,7 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
     return finish(kArchiveNotFound);
   }
   if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-  if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
+  if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
   if (walk.live_matches.empty()) {
     reason() = "no live member of that name";
@@ -515,6 +519,29 @@ void release_session_file() {
   g_session.walk = ArchiveWalk{};
 }
 
+// The start of every run: the engine state set for `request`, TempCleanup registered.
+void start_run(ArchiveRequest& request) {
+  // Our own shared lock would hold off an add or a delete, and bytes read before a
+  // change must not be served after it.
+  release_session_file();
+  if (g_storage.engine_busy) TempCleanup();  // a run abandoned by a caught stop
+  g_storage.engine_busy = 1;
+  // Every command holds the archive open and locked; a stop must let go of it too.
+  add_exit_handler(TempCleanup);
+  g_run.request = &request;
+  request.notice.clear();
+  request.reason.clear();
+  request.found = ArchiveHeader{};
+  g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
+      request.command.empty() ? ' ' : request.command[0])));
+  g_run.archive_name = request.archive_name;
+  g_run.appending = false;
+  // A name still holding wildcards ("C???????.CDB" when no usable event file is set)
+  // names no file: never open or create it, whatever happens to exist on disk.
+  if (request.archive_name.find_first_of("?*") != std::string::npos)
+    stop_cant_open(request.archive_name);
+}
+
 }  // namespace
 
 bool member_name_matches(const char* pattern, const char* name) {
@@ -542,26 +569,8 @@ bool member_name_matches(const char* pattern, const char* name) {
 }
 
 int archive_run(ArchiveRequest& request) {
-  // Our own shared lock would hold off an add or a delete, and bytes read before a
-  // change must not be served after it.
-  release_session_file();
-  if (g_storage.engine_busy) TempCleanup();  // a run abandoned by a caught stop
-  g_storage.engine_busy = 1;
-  // Every command holds the archive open and locked; a stop must let go of it too.
-  add_exit_handler(TempCleanup);
-  g_run.request = &request;
-  request.notice.clear();
-  request.reason.clear();
-  request.found = ArchiveHeader{};
-  g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
-      request.command.empty() ? ' ' : request.command[0])));
-  g_run.archive_name = request.archive_name;
-  g_run.appending = false;
+  start_run(request);
   const std::vector<std::string> patterns = request_patterns(request);
-  // A name still holding wildcards ("C???????.CDB" when no usable event file is set)
-  // names no file: never open or create it, whatever happens to exist on disk.
-  if (request.archive_name.find_first_of("?*") != std::string::npos)
-    stop_cant_open(request.archive_name);
   switch (g_run.command) {
     case 'A':
       g_storage.relist_flag = 1;
@@ -613,7 +622,7 @@ int archive_session_extract(ArchiveRequest& request) {
     add_exit_handler(TempCleanup);
     if (file_open_read(s.archive_name.c_str(), s.archive) != kFileOk) stop_cant_open(s.archive_name);
     g_run.request = &request;
-    if (int lock = lock_archive(s.archive, false); lock != kArchiveOk) {
+    if (int lock = lock_archive(s.archive, false, s.archive_name); lock != kArchiveOk) {
       release_session_file();
       return lock;
     }
@@ -651,8 +660,13 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
     out.reason = g_inspect_reason;
     return finish(lock);
   }
+  return finish(archive_inspect_open(g_run.archive, out));
+}
+
+int archive_inspect_open(File& archive, ArchiveInspection& out) {
+  out = ArchiveInspection{};
   ArchiveWalk w;
-  walk_start(w, g_run.archive, 0);
+  walk_start(w, archive, 0);
   ArchiveHeader h;
   for (;;) {
     WalkStep step = walk_next(w, h);
@@ -672,14 +686,14 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
     }
     if (step == WalkStep::kReadError) {
       out.reason = "read error";
-      return finish(kArchiveReadError);
+      return kArchiveReadError;
     }
     if (step == WalkStep::kTail) {
       out.has_tail = true;
       out.tail_offset = w.next;
       out.tail_length = w.file_size - w.next;
     }
-    return finish(kArchiveOk);
+    return kArchiveOk;
   }
 }
 
@@ -731,5 +745,42 @@ int archive_check(const char* archive_name, ArchiveInspection& out) {
   finish(kArchiveOk);
   return out.damage.empty() ? kArchiveOk : kArchiveDamaged;
 }
+
+int archive_run_prepared_add(ArchiveRequest& request, const PrepareMember& prepare) {
+  // As archive_run starts an add, but the archive must exist.
+  request.command = "A";
+  start_run(request);
+  if (file_open(request.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(request.archive_name);
+  if (int lock = lock_archive(g_run.archive, true, request.archive_name); lock != kArchiveOk) return finish(lock);
+
+  PreparedMember m;
+  if (int status = prepare(g_run.archive, m, request.reason); status != kArchiveOk) return finish(status);
+  g_storage.relist_flag = 1;
+  const uint32_t size = static_cast<uint32_t>(m.content.size());
+  CompressResult body = compress_body(m.content.data(), size);
+  ArchiveHeader header = make_header(m.name, m.schedule, static_cast<uint32_t>(body.body.size()), size);
+  if (file_create_temp(request.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
+    g_run.temp_name.clear();
+    fatalStop(" 0711 - Can't open temporary file");
+  }
+  write_member_to_temp(header, body);
+  const std::vector<std::string> patterns = {std::string(m.name, kMemberNameLength)};
+  ChangeWalk walk = walk_for_change(patterns, request.current_schedule);
+  if (walk.has_damage) return refuse_damaged(walk);
+  if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
+  append_temp(walk.members_end);
+  mark_deleted(walk.live_matches, true);
+  mark_deleted(walk.stale_copies, false);
+  header.offset = walk.members_end;
+  request.found = header;
+  return finish(kArchiveOk);
+}
+
+int archive_decode_member(ArchiveWalk& walk, const ArchiveHeader& header, uint8_t* dest,
+                          std::vector<uint8_t>& body) {
+  return decode_member(walk, header, dest, nullptr, body);
+}
+
+void archive_stop_cant_open(const std::string& archive_name) { stop_cant_open(archive_name); }
 
 }  // namespace kelmor
