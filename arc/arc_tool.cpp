@@ -49,7 +49,8 @@ const char kUsage[] =
     "      --keep-history        keep the deleted versions as well\n"
     "  --help                    show this text\n"
     "\n"
-    "Exit status: 0 done; 1 usage error or failure; 2 no such member; 3 damaged;\n"
+    "Exit status: 0 done; 1 usage error, failure, or a refused restore, salvage or\n"
+    "compact; 2 no such member or account; 3 damaged (or something left out);\n"
     "4 read error; 5 archive in use; 44 archive cannot be opened.\n";
 
 struct Command {
