@@ -167,6 +167,14 @@ TEST_F(ArcToolTest, ListAndExtractGoOnPastADamagedHeaderAndAnAddIsRefused) {
   const ToolRun damaged = run("extract CEVENT01.CDB C00002");
   EXPECT_EQ(damaged.status, 3);
   EXPECT_EQ(damaged.err, "kelmor-arc: CEVENT01.CDB: the member's header is damaged\n");
+  // history lists what it can read, names the damage and exits 3.
+  const ToolRun history = run("history CEVENT01.CDB C00002");
+  EXPECT_EQ(history.status, 3);
+  EXPECT_EQ(history.out, "offset=" + std::to_string(at[2]) +
+                             " state=live rule=\"Once\" start=\"no date\" end=\"no date\" damaged: its header's "
+                             "sizes are wrong, its body cannot be found\n");
+  EXPECT_EQ(history.err, list.err);
+  EXPECT_EQ(run("history CEVENT01.CDB C00023").status, 3);
   // add changes nothing and says why.
   const ToolRun add = run("add CEVENT01.CDB C00024 t");
   EXPECT_EQ(add.status, 3);
