@@ -55,8 +55,9 @@ bool is_older_method(const uint8_t* bytes);
 // - When the walk looks for the next member after damage it asks much more, so that
 //   compressed body bytes are not taken for a header: the method exactly "(a15)" or
 //   "(ab7)", a letter and five digits for the name, zeros at 26 and 27 and, in the
-//   50-byte form, the fourteen blanks at 36. That is at least 75 fixed bits for the
-//   older form and 187 for the current one; the walk also wants the sizes to fit.
+//   50-byte form, the fourteen blanks at 36. Random bytes pass that once in about 2^83
+//   places for the older form and 2^195 for the current one (compressed bodies are
+//   close to random); the walk also wants the sizes to fit.
 // Both need is_older_method's 31 bytes; header_well_formed needs the whole header.
 bool header_plausible(const uint8_t* bytes);
 bool header_well_formed(const uint8_t* bytes, size_t available);
