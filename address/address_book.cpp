@@ -71,15 +71,22 @@ void update_next_number() {
 void address_schedule() { g_schedule.frequency = kAddressFrequency; }
 
 // Stores g_address_record as the member named by g_member_name; a failure ends the
-// program (exit code 23), since nothing can be rolled back.
-void store_record() {
+// program (exit code 23), since nothing can be rolled back. False when the add was
+// refused on a damaged file (nothing written, the reason shown on row 24).
+bool store_record() {
   address_schedule();
   const ArchiveChange a = archive_add(address_file(), g_member_name,
                                       std::span<const uint8_t>(g_address_record.bytes, kAddressBodySize), g_schedule);
+  g_storage.relist_flag = 1;
+  if (a.status == kArchiveDamaged) {
+    message_line_set(a.notice.c_str());
+    message_line_show_row24();
+    return false;
+  }
   show_notice(a.notice);
   const int status = a.status;
-  g_storage.relist_flag = 1;
   if (status != kArchiveOk) timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
+  return true;
 }
 
 // Makes the member of `account` the held record after a refresh: number, position and
@@ -240,7 +247,7 @@ int add_address() {
   format_address_member_name(account, g_member_name);
   set_address_account(g_address_record, g_address_book.next_number);
   g_address_record.bytes[kAddressLayoutOffset] = static_cast<uint8_t>(kAddressLayoutA);
-  store_record();
+  if (!store_record()) return kAddressNotSaved;
   refresh_addresses();
   hold_account(account);
   return 0;
@@ -255,7 +262,7 @@ int replace_address() {
   }
   format_address_member_name(account, g_member_name);
   g_address_record.bytes[kAddressLayoutOffset] = static_cast<uint8_t>(kAddressLayoutA);
-  store_record();
+  if (!store_record()) return kAddressNotSaved;
   refresh_addresses();
   // The replaced member was appended anew: keep holding it at its new position.
   if (b.held_position != 0) hold_account(account);

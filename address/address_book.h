@@ -18,6 +18,9 @@ constexpr const char* kAddressFileName = "CADDRESS.ADB";
 // returns: it ends the program with exit code 23.
 constexpr int kAddressRefused = 1002;  // add: 5000 addresses, or no account number left
 constexpr int kAddressNotHeld = 1;     // replace: no record held, nothing stored
+// add or replace: the address file is damaged before its end, so nothing was stored; the
+// reason (" 0714 - ...") was shown on row 24 and the program goes on.
+constexpr int kAddressNotSaved = 3;
 
 // Kept while the address keeper runs; reset (g_address_book = AddressBookState{}) when
 // it starts. Invariant after every refresh: current_index <= g_client_array.count.

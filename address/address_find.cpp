@@ -92,7 +92,9 @@ ScanEnd scan_addresses() {
     const uint32_t p = b.find_position;
     // A pending key other than Esc is read and dropped.
     if (key_peek() != 0 && key_get() == kKeyEsc) return ScanEnd::kStopped;
-    if (const int status = extract_address(p, g_address_find_work); status != kArchiveOk) {
+    // A damaged header's address cannot be read, but the others after it still can.
+    const int status = extract_address(p, g_address_find_work);
+    if (status != kArchiveOk && status != kArchiveHeaderDamaged) {
       archive_session_release();
       // Written in place: the line feed of the old text would scroll the screen.
       char text[96];
@@ -103,7 +105,7 @@ ScanEnd scan_addresses() {
       delay(400);
       return ScanEnd::kStopped;
     }
-    if (address_holds_pattern(g_address_find_work)) {
+    if (status == kArchiveOk && address_holds_pattern(g_address_find_work)) {
       archive_session_release();
       hold_found(p);
       show_address_in_form();

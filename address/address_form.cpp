@@ -170,7 +170,7 @@ void clear_after_storing() {
 
 void update_key() {
   collect_address_form();
-  replace_address();
+  if (replace_address() == kAddressNotSaved) return;  // the form keeps what was typed
   clear_after_storing();
 }
 

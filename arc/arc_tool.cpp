@@ -8,7 +8,9 @@
 #include <string>
 
 #include "arc/command_line.h"
+#include "arc/history_commands.h"
 #include "arc/member_commands.h"
+#include "arc/upkeep_commands.h"
 #include "arc/report.h"
 #include "platform/exit.h"
 
@@ -23,7 +25,8 @@ const char kUsage[] =
     "\n"
     "Commands:\n"
     "  list FILE                 one line per member: header offset, name, state, method,\n"
-    "                            both sizes and the schedule fields\n"
+    "                            both sizes and the schedule fields; damage before the\n"
+    "                            end is named on stderr (status 3)\n"
     "  extract FILE NAME         write the member's content to standard output\n"
     "      --hint OFFSET         read the header at OFFSET first (as the calendar does)\n"
     "  add FILE NAME BODYFILE    add BODYFILE as member NAME (a letter and five digits),\n"
@@ -33,9 +36,21 @@ const char kUsage[] =
     "                            the weekday defaults to DAY mod 7)\n"
     "  delete FILE NAME          mark the live members of that name deleted\n"
     "  check FILE                decode every member; report what is damaged and where\n"
+    "  history FILE NAME         every version of account NAME (C00012, G00003), oldest\n"
+    "                            first: offset, state, schedule, time and first line (events)\n"
+    "                            or name and city (addresses)\n"
+    "  restore FILE NAME         make the newest deleted version of NAME live again\n"
+    "      --offset N            the version whose header is at N instead\n"
+    "      --replace             mark the live member of that name deleted\n"
+    "      --new                 add it under the next free account number instead\n"
+    "  salvage FILE              write FILE anew from every sound member, deleted ones too;\n"
+    "                            the old file is kept as FILE.BAK (or FILE.BAK.1, ...)\n"
+    "  compact FILE              the same, keeping only the live members\n"
+    "      --keep-history        keep the deleted versions as well\n"
     "  --help                    show this text\n"
     "\n"
-    "Exit status: 0 done; 1 usage error or failure; 2 no such member; 3 damaged;\n"
+    "Exit status: 0 done; 1 usage error, failure, or a refused restore, salvage or\n"
+    "compact; 2 no such member or account; 3 damaged (or something left out);\n"
     "4 read error; 5 archive in use; 44 archive cannot be opened.\n";
 
 struct Command {
@@ -48,7 +63,9 @@ struct Command {
 const Command kCommands[] = {
     {"list", 1, cmd_list, kMemberOptions},       {"check", 1, cmd_check, kMemberOptions},
     {"extract", 2, cmd_extract, kMemberOptions}, {"delete", 2, cmd_delete, kMemberOptions},
-    {"add", 3, cmd_add, kMemberOptions},
+    {"add", 3, cmd_add, kMemberOptions},         {"history", 2, cmd_history, {}},
+    {"restore", 2, cmd_restore, kRestoreOptions}, {"salvage", 1, cmd_salvage, {}},
+    {"compact", 1, cmd_compact, kCompactOptions},
 };
 
 bool wants_help(int argc, char** argv) {

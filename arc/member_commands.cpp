@@ -86,6 +86,12 @@ bool schedule_from_options(const CommandLine& line, Schedule& s, std::string& wh
 
 }  // namespace
 
+void report_gaps(const std::string& file, const ArchiveInspection& in) {
+  for (const ArchiveGap& gap : in.gaps)
+    std::fprintf(stderr, "kelmor-arc: %s: offset %llu: %s\n", file.c_str(),
+                 static_cast<unsigned long long>(gap.offset), archive_gap_text(gap).c_str());
+}
+
 const OptionSpec kMemberOptions[6] = {{"--intervals", true}, {"--start", true}, {"--frequency", true},
                                       {"--weekday", true},   {"--end", true},   {"--hint", true}};
 
@@ -98,7 +104,10 @@ int cmd_list(const CommandLine& line) {
   out.reserve(in.members.size() * 160 + 64);
   for (const ArchiveHeader& h : in.members) append_member_line(out, h);
   if (in.has_tail) append_tail_line(out, in.tail_offset, in.tail_length);
-  return write_stdout(out) ? 0 : 1;
+  if (!write_stdout(out)) return 1;
+  // Damage before the end is named apart, and the exit status says so to scripts.
+  report_gaps(file, in);
+  return in.gaps.empty() ? 0 : kArchiveDamaged;
 }
 
 int cmd_extract(const CommandLine& line) {
@@ -117,6 +126,8 @@ int cmd_extract(const CommandLine& line) {
   Schedule current;
   const ArchiveExtract x =
       archive_extract(file, line.words[1], static_cast<uint32_t>(hint), buffer, 0, current);
+  // A damaged header is damage like a body that does not decode (exit status 3).
+  if (x.status == kArchiveHeaderDamaged) return report_status(file, kArchiveDamaged, x.reason);
   if (x.status != kArchiveOk) return report_status(file, x.status, x.reason);
   if (x.size && std::fwrite(buffer.data(), 1, x.size, stdout) != x.size) {
     say("cannot write to standard output");
@@ -136,7 +147,8 @@ int cmd_add(const CommandLine& line) {
   std::vector<uint8_t> body;
   if (!read_whole_file(line.words[2], body, why)) return usage_error(why);
   const ArchiveChange a = archive_add(file, name, body, schedule);
-  if (!a.notice.empty()) say(a.notice);
+  // A refusal's reason says all that its screen notice says.
+  if (!a.notice.empty() && a.status == kArchiveOk) say(a.notice);
   return report_status(file, a.status, a.reason);
 }
 

@@ -229,7 +229,8 @@ int write_event() {
   if (g_event_entry.cancel) return g_event_entry.cancel;
 
   const int status = store_event();
-  if (status != kArchiveOk) timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
+  if (status != kArchiveOk && status != kArchiveDamaged)
+    timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
   return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/message_box.h"
+#include "ui/message_line.h"
 
 namespace kelmor {
 namespace {
@@ -43,6 +44,12 @@ int extract_template(EventRecord& record) {
 
 int store_event() {
   const ArchiveChange a = archive_add(event_file(), g_member_name, g_event_record.bytes, g_schedule);
+  if (a.status == kArchiveDamaged) {
+    // Refused, nothing written: the user must see why before going on.
+    message_line_set(a.notice.c_str());
+    message_line_show_row24();
+    return a.status;
+  }
   show_notice(a.notice);
   return a.status;
 }

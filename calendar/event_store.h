@@ -22,6 +22,8 @@ int extract_event(uint32_t account, uint32_t position);
 int extract_template(EventRecord& record);
 
 // Adds the shared event record under the shared member name with the CurrentSchedule.
+// kArchiveDamaged: refused on an archive damaged before its end, nothing written, and
+// the reason already shown on row 24 (the program goes on).
 int store_event();
 
 // Marks the event of the shared member name deleted.

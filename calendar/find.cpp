@@ -199,7 +199,9 @@ ScanEnd scan_events(bool& last_hit) {
       fill_rect(kPlainAttr, 13, 1, 23, 79);
       return ScanEnd::kLeave;
     }
-    if (const int status = read_client_event(k); status != kArchiveOk) {
+    // A damaged header's event cannot be read, but the others after it still can.
+    const int status = read_client_event(k);
+    if (status != kArchiveOk && status != kArchiveHeaderDamaged) {
       archive_session_release();
       char text[96];
       std::snprintf(text, sizeof text, "0901 - Error reading/File not found %.12s verror=%i    \n",
@@ -209,7 +211,7 @@ ScanEnd scan_events(bool& last_hit) {
       delay(400);
       return ScanEnd::kLeave;
     }
-    last_hit = event_holds_pattern(g_event_record);
+    last_hit = status == kArchiveOk && event_holds_pattern(g_event_record);
     if (last_hit) {
       archive_session_release();
       format_event_display();

@@ -3,16 +3,23 @@
 //
 // Read-only commands first, each against a plain model of the format:
 //  - the walk with a small read buffer: the same members and bodies;
-//  - inspect: the members and the damaged tail are exactly the whole members found by
-//    stepping header by header (31 bytes when bytes 2-3 are "b7", else 50) from 0;
-//  - L: the client array holds the members the listing mode takes, in file order;
+//  - inspect: the members, the gaps and the damaged tail are exactly what stepping
+//    header by header (31 bytes when bytes 2-3 are "b7", else 50) from 0 finds, where a
+//    header in sequence needs "(" at 0, ")" at 4, a zero at 26 and a body inside the file,
+//    and after one that fails the step goes on at the next well-formed header (method
+//    exactly "(a15)" or "(ab7)", a letter and five digits, zeros at 26 and 27, blanks at
+//    36-49 in the long form, body inside the file), or else ends in the tail;
+//  - L: the client array holds the members the listing mode takes, in file order, with
+//    the named gaps (well-formed headers whose sizes run past the end) among them;
 //  - X of every member name, with no hint, with the member's own offset, with offsets of
 //    other members and with offsets at or past the end: the newest live match comes
-//    back, decoded exactly as the codec decodes its body, or the status says why not,
+//    back, decoded exactly as the codec decodes its body, or the status says why not
+//    (a named gap as the newest match: its header is damaged),
 //    and then the buffer is untouched; nothing is ever written past the capacity;
-//  - check: the damage found is exactly the bodies that do not decode, the second live
-//    members of one name and the tail.
+//  - check: the damage found is exactly the gaps, the bodies that do not decode, the
+//    second live members of one name and the tail, in file order.
 // Then the changing commands on the same file:
+//  - A on a file with a gap is refused and changes nothing;
 //  - A of a new member: the tail goes to the side file byte for byte, the old bytes stay
 //    as they were except the deleted marks of the replaced and the stale copies, the new
 //    member comes last and extracts, and every other name extracts as before;
@@ -105,10 +112,52 @@ struct Member {
   uint64_t end() const { return offset + header_length + compressed; }
 };
 
+// Bytes between members that hold none; `named` when they start with a well-formed
+// header whose body runs past the end (then `header` holds its name and frequency).
+struct Gap {
+  uint64_t offset = 0, length = 0;
+  bool named = false;
+  Member header;
+};
+
 struct Model {
   std::vector<Member> members;
+  std::vector<Gap> gaps;
   uint64_t members_end = 0;  // the tail starts here when it is not the file size
 };
+
+Member member_at(const Bytes& image, uint64_t pos) {
+  const uint8_t* h = image.data() + pos;
+  Member e;
+  e.offset = pos;
+  e.header_length = (h[2] == 'b' && h[3] == '7') ? kOlderHeaderSize : kHeaderSize;
+  if (image.size() - pos < e.header_length) return e;
+  e.compressed = get32(h + 5);
+  e.uncompressed = get32(h + 9);
+  e.frequency = get16(h + 15);
+  std::memcpy(e.name, h + 20, kMemberNameLength);
+  return e;
+}
+
+bool body_fits(const Bytes& image, const Member& e) {
+  const uint64_t left = image.size() - e.offset;
+  return left >= e.header_length && e.compressed <= left - e.header_length;
+}
+
+bool well_formed_at(const Bytes& image, uint64_t pos) {
+  const uint64_t left = image.size() - pos;
+  if (left < kOlderHeaderSize) return false;
+  const uint8_t* h = image.data() + pos;
+  const bool older = std::memcmp(h, "(ab7)", 5) == 0;
+  if (!older && std::memcmp(h, "(a15)", 5) != 0) return false;
+  if (left < (older ? kOlderHeaderSize : kHeaderSize)) return false;
+  if (h[20] < 'A' || h[20] > 'Z' || h[26] != 0 || h[27] != 0) return false;
+  for (int i = 21; i < 26; ++i)
+    if (h[i] < '0' || h[i] > '9') return false;
+  for (size_t i = 36; !older && i < kHeaderSize; ++i)
+    if (h[i] != ' ') return false;
+  return body_fits(image, member_at(image, pos));
+}
 
 Model model_of(const Bytes& image) {
   Model m;
@@ -116,17 +165,29 @@ Model model_of(const Bytes& image) {
   const uint64_t size = image.size();
   while (size - pos >= kOlderHeaderSize) {
     const uint8_t* h = image.data() + pos;
-    Member e;
-    e.offset = pos;
-    e.header_length = (h[2] == 'b' && h[3] == '7') ? kOlderHeaderSize : kHeaderSize;
-    if (size - pos < e.header_length) break;
-    e.compressed = get32(h + 5);
-    e.uncompressed = get32(h + 9);
-    e.frequency = get16(h + 15);
-    std::memcpy(e.name, h + 20, kMemberNameLength);
-    if (e.compressed > size - pos - e.header_length) break;
-    m.members.push_back(e);
-    pos = e.end();
+    const Member e = member_at(image, pos);
+    const bool readable = size - pos >= e.header_length && h[0] == '(' && h[4] == ')' && h[26] == 0;
+    if (readable && body_fits(image, e)) {
+      m.members.push_back(e);
+      pos = e.end();
+      continue;
+    }
+    uint64_t next = pos + 1;
+    while (next < size && !well_formed_at(image, next)) ++next;
+    if (next >= size) break;
+    Gap g;
+    g.offset = pos;
+    g.length = next - pos;
+    // Named: well-formed but for the body, i.e. the same test on the header alone with
+    // a zero compressed size.
+    if (readable) {
+      Bytes alone(image.begin() + long(pos), image.begin() + long(pos + e.header_length));
+      alone[5] = alone[6] = alone[7] = alone[8] = 0;
+      g.named = well_formed_at(alone, 0);
+    }
+    if (g.named) g.header = e;
+    m.gaps.push_back(g);
+    pos = next;
   }
   m.members_end = pos;
   return m;
@@ -138,6 +199,20 @@ fuzz::Decoded model_decode(const Bytes& image, const Member& e) {
 }
 
 bool is_blank(const std::string& pattern) { return pattern.find_first_not_of(' ') == std::string::npos; }
+
+// Whether the newest live match of `pattern` is a named gap, which X reports as a damaged
+// header (unless a whole, live match is hinted).
+bool newest_match_is_gap(const Model& m, const std::string& pattern) {
+  if (is_blank(pattern)) return false;
+  uint64_t member_at = 0, gap_at = 0;
+  bool member = false, gap = false;
+  for (const Member& e : m.members)
+    if (!e.deleted() && member_name_matches(pattern.c_str(), e.name)) member = true, member_at = e.offset;
+  for (const Gap& g : m.gaps)
+    if (g.named && !g.header.deleted() && member_name_matches(pattern.c_str(), g.header.name))
+      gap = true, gap_at = g.offset;
+  return gap && (!member || gap_at > member_at);
+}
 
 // The member X should return for `pattern`: the hinted one when it is a whole, live
 // match, else the last live match; -1 for none.
@@ -202,10 +277,16 @@ uint32_t capacity_for(const Model& m, const std::string& pattern) {
 
 // Checks one X against the model; returns what X gave.
 Extracted check_extract(const Bytes& image, const Model& m, const std::string& pattern, uint32_t hint) {
-  const long want = expected_member(m, pattern, hint);
+  long want = expected_member(m, pattern, hint);
+  const bool hinted = want >= 0 && hint != 0 && m.members[size_t(want)].offset == hint;
+  const bool damaged_header = !hinted && newest_match_is_gap(m, pattern);
   const uint32_t capacity =
       want < 0 ? 16 : std::min(m.members[size_t(want)].uncompressed, kExtractCapacity);
   Extracted got = extract(pattern, hint, capacity, 0);
+  if (damaged_header) {
+    if (got.status != kArchiveHeaderDamaged) fuzz::fail("X of a damaged header gave %d", got.status);
+    return got;
+  }
   if (want < 0) {
     if (got.status != kArchiveNotFound) fuzz::fail("X of a missing member gave %d", got.status);
     return got;
@@ -239,6 +320,13 @@ void check_inspection(const Bytes& image, const Model& m) {
         h.uncompressed_size != e.uncompressed || std::memcmp(h.name, e.name, kMemberNameLength) != 0)
       fuzz::fail("member %zu differs from the model", i);
   }
+  if (in.gaps.size() != m.gaps.size()) fuzz::fail("inspect found %zu gaps, the model %zu", in.gaps.size(), m.gaps.size());
+  for (size_t i = 0; i < m.gaps.size(); ++i) {
+    const ArchiveGap& g = in.gaps[i];
+    if (g.offset != m.gaps[i].offset || g.length != m.gaps[i].length || g.named != m.gaps[i].named ||
+        (g.named && std::memcmp(g.header.name, m.gaps[i].header.name, kMemberNameLength) != 0))
+      fuzz::fail("gap %zu differs from the model", i);
+  }
   const bool tail = m.members_end != image.size();
   if (in.has_tail != tail) fuzz::fail("inspect: tail %d, model %d", in.has_tail, tail);
   if (tail && (in.tail_offset != m.members_end || in.tail_length != image.size() - m.members_end))
@@ -255,7 +343,13 @@ void check_walk(const Bytes& image, const Model& m, size_t chunk) {
   w.chunk_size = chunk;
   ArchiveHeader h;
   std::vector<uint8_t> body;
+  size_t gap = 0;
   for (const Member& e : m.members) {
+    for (; gap < m.gaps.size() && m.gaps[gap].offset < e.offset; ++gap)
+      if (walk_next(w, h) != WalkStep::kDamage || w.damage.offset != m.gaps[gap].offset ||
+          w.next != m.gaps[gap].offset + m.gaps[gap].length)
+        fuzz::fail("the walk with %zu-byte reads missed the gap at %llu", chunk,
+                   (unsigned long long)m.gaps[gap].offset);
     if (walk_next(w, h) != WalkStep::kMember || h.offset != e.offset || h.compressed_size != e.compressed)
       fuzz::fail("the walk with %zu-byte reads lost the member at %llu", chunk, (unsigned long long)e.offset);
     if (walk_read_body(w, h, body) != kFileOk ||
@@ -263,6 +357,9 @@ void check_walk(const Bytes& image, const Model& m, size_t chunk) {
                     image.begin() + long(e.end())))
       fuzz::fail("the walk with %zu-byte reads gave another body at %llu", chunk, (unsigned long long)e.offset);
   }
+  for (; gap < m.gaps.size(); ++gap)
+    if (walk_next(w, h) != WalkStep::kDamage || w.damage.offset != m.gaps[gap].offset)
+      fuzz::fail("the walk with %zu-byte reads missed a last gap", chunk);
   const WalkStep last = walk_next(w, h);
   if (last != (m.members_end == image.size() ? WalkStep::kEnd : WalkStep::kTail) || w.next != m.members_end)
     fuzz::fail("the walk with %zu-byte reads ends wrongly", chunk);
@@ -271,7 +368,12 @@ void check_walk(const Bytes& image, const Model& m, size_t chunk) {
 
 void check_list(const Model& m, uint16_t mode) {
   std::vector<uint64_t> want;
-  for (const Member& e : m.members) {
+  // Members and named gaps, in file order: the listing takes both.
+  std::vector<Member> listed = m.members;
+  for (const Gap& g : m.gaps)
+    if (g.named) listed.push_back(g.header);
+  std::sort(listed.begin(), listed.end(), [](const Member& a, const Member& b) { return a.offset < b.offset; });
+  for (const Member& e : listed) {
     // Older members never carry the address code: their frequency becomes 1 or 2.
     const bool address = !e.older() && e.frequency == kAddressFrequency;
     if (mode == kAddressListing ? (e.name[0] == 'G' && address)
@@ -308,7 +410,9 @@ void check_check(const Bytes& image, const Model& m) {
     else
       live.push_back(name);
   }
+  for (const Gap& g : m.gaps) want.push_back(g.offset);
   if (m.members_end != image.size()) want.push_back(m.members_end);
+  std::stable_sort(want.begin(), want.end());
   ArchiveInspection in;
   int status = -1;
   expect_no_stop(fuzz::guarded([&] { status = archive_check(g_archive.c_str(), in); }), "check");
@@ -322,7 +426,10 @@ void check_check(const Bytes& image, const Model& m) {
 // Names to try X and D with: the first kNamesTried distinct ones of the image.
 std::vector<std::string> names_of(const Model& m) {
   std::vector<std::string> out;
-  for (const Member& e : m.members) {
+  std::vector<Member> named = m.members;
+  for (const Gap& g : m.gaps)
+    if (g.named) named.push_back(g.header);
+  for (const Member& e : named) {
     std::string name(e.name, kMemberNameLength);
     if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
     if (out.size() == kNamesTried) break;
@@ -372,6 +479,7 @@ int add_new_member(const Bytes& content, int& status) {
 // What a clean add did: the file after it, the reads and writes it made, and where it
 // put deleted marks.
 struct CleanAdd {
+  int status = kArchiveOk;
   Bytes after;
   int reads = 0, writes = 0;
   std::vector<uint64_t> marks;
@@ -390,10 +498,20 @@ CleanAdd run_add(const Bytes& image, const Model& m, const std::vector<std::stri
   g_notices = 0;
   reset_file_faults();
   expect_no_stop(add_new_member(content, status), "A");
-  if (status != kArchiveOk) fuzz::fail("A gave %d", status);
   CleanAdd out;
   out.reads = g_file_faults.reads;
   out.writes = g_file_faults.writes;
+  out.status = status;
+  if (!m.gaps.empty()) {
+    // Damage before the end: refused, with the notice, and nothing written.
+    if (status != kArchiveDamaged || g_notices != 1) fuzz::fail("A on a damaged file gave %d", status);
+    out.after = read_file(g_archive);
+    if (out.after != image) fuzz::fail("a refused A changed the archive");
+    for (const std::string& leftover : folder_names())
+      if (leftover != g_archive) fuzz::fail("a refused A left %s behind", leftover.c_str());
+    return out;
+  }
+  if (status != kArchiveOk) fuzz::fail("A gave %d", status);
 
   // The tail went aside byte for byte, with one notice.
   const bool tail = m.members_end != image.size();
@@ -466,7 +584,7 @@ void run_faulty_add(const Bytes& image, const Model& m, const CleanAdd& clean, u
   const char* what = kind == 0 ? "a short write" : kind == 1 ? "a full disk" : "a read error";
   const Bytes now = read_file(g_archive);
   if (stop == -1) {
-    if (status != kArchiveOk || now != clean.after) fuzz::fail("A went on after %s at call %d", what, nth);
+    if (status != clean.status || now != clean.after) fuzz::fail("A went on after %s at call %d", what, nth);
     return;
   }
   if (stop != 1) fuzz::fail("%s at call %d stopped A with exit code %d", what, nth, stop);
@@ -483,6 +601,8 @@ void run_faulty_add(const Bytes& image, const Model& m, const CleanAdd& clean, u
   const Bytes side = read_file(g_side);
   if (now != image && m.members_end != image.size() && side != tail)
     fuzz::fail("after %s at call %d the tail is cut off but not in the side file", what, nth);
+  if (!m.gaps.empty() && (now != image || !side.empty()))
+    fuzz::fail("after %s at call %d a refused A changed the archive", what, nth);
   if (!std::equal(side.begin(), side.end(), tail.begin(), tail.begin() + static_cast<long>(std::min(side.size(), tail.size()))) ||
       side.size() > tail.size())
     fuzz::fail("after %s at call %d the side file holds other bytes", what, nth);

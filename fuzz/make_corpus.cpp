@@ -236,7 +236,16 @@ void write_archive_seeds(const fs::path& dir, const fs::path& scratch) {
     many.push_back({names[i], event_text(1848, 100 + i), static_cast<uint16_t>(44000 + 3 * i),
                     static_cast<uint16_t>(1 + i % 10)});
   }
-  save(dir / "forty_events", engine_archive(scratch, many));
+  const Bytes forty = engine_archive(scratch, many);
+  save(dir / "forty_events", forty);
+  // The third header's compressed size set to FFFFFFFFh and the last write torn: the walk
+  // goes on at the fourth member and ends in the tail; an add is refused.
+  Bytes middle = forty;
+  size_t third = 0;
+  for (int k = 0; k < 2; ++k) third += kHeaderSize + (middle[third + 5] | (middle[third + 6] << 8));
+  put32(middle, third + 5, 0xFFFFFFFFu);
+  middle.resize(middle.size() - 40);
+  save(dir / "damaged_size_middle", middle);
 
   // Shapes the engine never writes.
   save(dir / "older_members",

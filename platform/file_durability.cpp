@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -39,9 +41,27 @@ int map_error(int err) {
   }
 }
 
+bool sync_fault() {
+  ++g_file_faults.syncs;
+  return g_file_faults.sync_error_at != 0 && g_file_faults.syncs == g_file_faults.sync_error_at;
+}
+
+// Same device and inode: the descriptor still holds the file that has this name.
+bool is_file_named(int fd, const char* name, bool& gone) {
+  struct stat open_file, named;
+  gone = false;
+  if (::fstat(fd, &open_file) != 0) return false;
+  if (::stat(name, &named) != 0) {
+    gone = errno == ENOENT;
+    return false;
+  }
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
 }  // namespace
 
 int file_sync(File& f) {
+  if (sync_fault()) return kFileIoError;
   if (!f.is_open) return kFileIoError;
   int rc;
   do {
@@ -54,6 +74,7 @@ int file_sync(File& f) {
 }
 
 int folder_sync(const char* path) {
+  if (sync_fault()) return kFileIoError;
   std::string folder = folder_of(path);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return map_error(errno);
@@ -79,6 +100,60 @@ int file_lock(File& f, bool exclusive, int wait_ms) {
     timespec ts{0, step_ms * 1000000L};
     ::nanosleep(&ts, nullptr);
   }
+}
+
+int file_lock_named(File& f, const char* name, bool exclusive, int wait_ms) {
+  for (int attempt = 0;; ++attempt) {
+    const int rc = file_lock(f, exclusive, wait_ms);
+    if (rc != kFileOk) return rc;
+    bool gone = false;
+    if (is_file_named(f.fd, name, gone)) return kFileOk;
+    if (gone) return kFileNotFound;
+    if (attempt == 100) return kFileLocked;  // replaced again and again
+    // Open the file now in place onto the same descriptor, in the same mode; closing
+    // the old one lets go of its lock.
+    const int flags = ::fcntl(f.fd, F_GETFL);
+    const int fresh = ::open(name, (flags & O_ACCMODE) | O_CLOEXEC);
+    if (fresh < 0) return map_error(errno);
+    const int moved = ::dup3(fresh, f.fd, O_CLOEXEC);
+    const int err = errno;
+    ::close(fresh);
+    if (moved < 0) return map_error(err);
+  }
+}
+
+int file_take_mode(File& f, const char* like) {
+  struct stat st;
+  if (!f.is_open || ::stat(like, &st) != 0) return kFileIoError;
+  return ::fchmod(f.fd, st.st_mode & 07777) == 0 ? kFileOk : map_error(errno);
+}
+
+int file_keep_copy(const char* from, const char* to) {
+  ++g_file_faults.links;
+  if (g_file_faults.link_error_at != 0 && g_file_faults.links == g_file_faults.link_error_at)
+    return kFileIoError;
+  if (::link(from, to) == 0) return folder_sync(to);
+  int err = errno;
+  if (err == EEXIST) return kFileExists;
+  if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK && err != EXDEV)
+    return map_error(err);
+  // No hard links here: a copy, written in full and flushed before it has its name.
+  File in, out;
+  std::string temp;
+  if (int rc = file_open_read(from, in); rc != kFileOk) return rc;
+  int rc = file_create_temp(to, temp, out);
+  uint8_t piece[64 * 1024];
+  for (size_t got = sizeof piece; rc == kFileOk && got == sizeof piece;) {
+    rc = file_read(in, piece, sizeof piece, got);
+    if (rc == kFileShortRead) rc = kFileOk;
+    if (rc == kFileOk && got) rc = file_write(out, piece, got);
+  }
+  if (rc == kFileOk) rc = file_sync(out);
+  file_close(in);
+  if (file_close(out) != kFileOk && rc == kFileOk) rc = kFileIoError;
+  if (rc == kFileOk) rc = file_publish_new(temp.c_str(), to);
+  if (rc != kFileOk) ::unlink(temp.c_str());
+  return rc;
 }
 
 int file_unlock(File& f) {

@@ -200,6 +200,9 @@ bool file_is_regular(const char* name) {
 int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : file_error_number(errno); }
 
 int file_rename(const char* from, const char* to) {
+  ++g_file_faults.renames;
+  if (g_file_faults.rename_error_at != 0 && g_file_faults.renames == g_file_faults.rename_error_at)
+    return kFileIoError;
   return ::rename(from, to) == 0 ? kFileOk : file_error_number(errno);
 }
 

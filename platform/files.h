@@ -70,13 +70,18 @@ FileStamp local_file_stamp(std::time_t t);
 // "*" any run), sorted by name.
 std::vector<DirEntry> list_folder(const char* pattern);
 
-// Fault seam. Counts file_read and file_write calls since the last reset; when a
-// counter reaches its trigger, that call fails as described. 0 = never.
+// Fault seam. Counts file_read and file_write calls (and renames, syncs and links) since
+// the last reset; when a counter reaches its trigger, that call fails as described.
+// 0 = never.
 struct FileFaults {
   int read_error_at = 0;    // Nth read returns kFileIoError and reads nothing
   int short_write_at = 0;   // Nth write writes half and returns kFileShortWrite
   int no_space_at = 0;      // Nth write writes nothing and returns kFileNoSpace
+  int rename_error_at = 0;  // Nth file_rename renames nothing and returns kFileIoError
+  int sync_error_at = 0;    // Nth file_sync or folder_sync returns kFileIoError
+  int link_error_at = 0;    // Nth file_keep_copy makes nothing and returns kFileIoError
   int reads = 0, writes = 0;  // counters
+  int renames = 0, syncs = 0, links = 0;
 };
 extern FileFaults g_file_faults;
 inline void reset_file_faults() { g_file_faults = FileFaults{}; }

@@ -23,6 +23,9 @@ constexpr int kArchiveNotFound = 2;   // X or D: no live member of that name
 constexpr int kArchiveDamaged = 3;    // X: the member does not decode, or its size is wrong
 constexpr int kArchiveReadError = 4;  // L or X: the file layer failed while reading
 constexpr int kArchiveLocked = 5;     // another copy of KELMOR kept the archive locked
+// X: the newest member of that name has a damaged header (its name and schedule are
+// readable, its sizes are not), so its body cannot be found. The finds pass over it.
+constexpr int kArchiveHeaderDamaged = 6;
 // L: a header came after the 5000th entry of the ClientArray. The program cannot go on:
 // the caller shows the full-array box and ends with exit code 12.
 constexpr int kArchiveClientArrayFull = 12;
@@ -63,6 +66,9 @@ struct ArchiveChange {
   std::string reason;
   std::string notice;  // A: " 0713 - Damaged end of archive saved in ... " when a tail was moved
 };
+// An add refused because the archive is damaged before its end (not a torn tail): status
+// kArchiveDamaged, nothing written, and this notice for the screen's message row.
+std::string damaged_archive_notice(const std::string& archive_name);
 // A: compresses `body` into a new member with the schedule `current`, appends it (making
 // the archive when it does not exist) and marks older members of that name deleted.
 // Sets RelistFlag.
@@ -121,8 +127,21 @@ struct ArchiveFinding {
   std::string text;
 };
 
+// Bytes between whole members that hold none: a damaged header, or the rest of a body
+// that a damaged size cut into. The walk went on at offset + length.
+struct ArchiveGap {
+  uint64_t offset = 0, length = 0;
+  bool named = false;     // starts with a header of the right shape whose sizes are wrong
+  ArchiveHeader header;   // that header, when named
+  std::string why;
+};
+
+// "header of C00003 damaged: 2210 bytes that are no member (...), up to offset 2390".
+std::string archive_gap_text(const ArchiveGap& gap);
+
 struct ArchiveInspection {
   std::vector<ArchiveHeader> members;  // every whole member, deleted ones too, in file order
+  std::vector<ArchiveGap> gaps;        // in file order
   bool has_tail = false;
   uint64_t tail_offset = 0, tail_length = 0;
   std::vector<ArchiveFinding> damage;  // filled by archive_check
@@ -132,8 +151,8 @@ struct ArchiveInspection {
 // Opens read-only with a shared lock and walks every header. Returns a kArchive* status;
 // a missing archive stops with exit code 44 as every other read does.
 int archive_inspect(const char* archive_name, ArchiveInspection& out);
-// Also decodes every member and reports what is damaged and where: bodies that do not
-// decode, a damaged tail and two live members of one name.
+// Also decodes every member and reports what is damaged and where, in file order: gaps,
+// bodies that do not decode, a damaged tail and two live members of one name.
 int archive_check(const char* archive_name, ArchiveInspection& out);
 
 // The side file that receives a damaged tail: the archive name with ".BAD" for its extension.

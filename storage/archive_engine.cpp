@@ -104,8 +104,12 @@ bool header_matches(const ArchiveHeader& h, const std::vector<std::string>& patt
   return false;
 }
 
-int lock_archive(File& archive, bool exclusive) {
-  int rc = file_lock(archive, exclusive, g_archive_lock_wait_ms);
+// Locks the file that has the archive's name when the lock is granted: one that kelmor-arc
+// compact or salvage replaced while we waited is opened again, so nothing is read from,
+// or written into, the copy they left as FILE.BAK.
+int lock_archive(File& archive, bool exclusive, const std::string& name) {
+  int rc = file_lock_named(archive, name.c_str(), exclusive, g_archive_lock_wait_ms);
+  if (rc == kFileNotFound) stop_cant_open(name);
   if (rc == kFileOk) return kArchiveOk;
   reason() = rc == kFileLocked ? "the archive is in use by another program"
                                : "the archive cannot be locked";
@@ -115,7 +119,7 @@ int lock_archive(File& archive, bool exclusive) {
 int open_for_reading(const std::string& name) {
   int rc = file_open_read(name.c_str(), g_run.archive);
   if (rc != kFileOk) stop_cant_open(name);
-  return lock_archive(g_run.archive, false);
+  return lock_archive(g_run.archive, false, name);
 }
 
 // Live matches and where the whole members end. A read failure stops the program: a
@@ -128,6 +132,9 @@ struct ChangeWalk {
   uint64_t members_end = 0;
   bool has_tail = false;
   uint64_t file_size = 0;
+  // Where the first damage before the end lies; an add must then cut nothing.
+  bool has_damage = false;
+  uint64_t damage_offset = 0;
 };
 
 ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* current) {
@@ -141,6 +148,11 @@ ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* c
   for (;;) {
     WalkStep step = walk_next(w, h);
     if (step == WalkStep::kReadError) stop_cant_read();
+    if (step == WalkStep::kDamage) {
+      if (!out.has_damage) out.damage_offset = w.damage.offset;
+      out.has_damage = true;
+      continue;
+    }
     if (step != WalkStep::kMember) {
       out.has_tail = step == WalkStep::kTail;
       out.members_end = w.next;
@@ -215,6 +227,15 @@ void move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
   if (g_run.request) g_run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
 }
 
+// An add on an archive damaged before its end: the tail rule would cut whole members
+// away, so nothing is written and the user is sent to kelmor-arc salvage.
+int refuse_damaged(const ChangeWalk& walk) {
+  reason() = "the archive is damaged at offset " + std::to_string(walk.damage_offset) +
+             ", before its end; nothing was saved: run kelmor-arc salvage first";
+  if (g_run.request) g_run.request->notice = damaged_archive_notice(g_run.archive_name);
+  return finish(kArchiveDamaged);
+}
+
 // Writes the new member into the temporary file and flushes it.
 void write_member_to_temp(const ArchiveHeader& header, const CompressResult& body) {
   uint8_t bytes[kHeaderSize];
@@ -269,7 +290,7 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   const bool missing = rc == kFileNotFound;
   if (rc != kFileOk && !missing) stop_cant_open(r.archive_name);
   if (!missing) {
-    if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   }
 
   if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
@@ -288,10 +309,11 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
     }
     if (published != kFileExists) stop_cant_write();
     if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-    if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   }
 
   ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
+  if (walk.has_damage) return refuse_damaged(walk);
   if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
   append_temp(walk.members_end);
   mark_deleted(walk.live_matches, true);
@@ -306,7 +328,7 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
     return finish(kArchiveNotFound);
   }
   if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-  if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);
+  if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
   if (walk.live_matches.empty()) {
     reason() = "no live member of that name";
@@ -390,17 +412,27 @@ int extract_locked(File& archive, ArchiveWalk& w, bool warm, ArchiveRequest& r,
     // it is the one the user saved last.
     walk_start(w, archive, 0);
     w.current = r.current_schedule;
+    bool newest_damaged = false;
     for (;;) {
       WalkStep step = walk_next(w, h);
       if (step == WalkStep::kReadError) {
         r.reason = "read error";
         return kArchiveReadError;
       }
+      if (step == WalkStep::kDamage) {
+        if (w.damage.named && !h.deleted() && header_matches(h, patterns)) newest_damaged = true;
+        continue;
+      }
       if (step != WalkStep::kMember) break;
       if (!h.deleted() && header_matches(h, patterns)) {
         found = h;
         have = true;
+        newest_damaged = false;
       }
+    }
+    if (newest_damaged) {
+      r.reason = "the member's header is damaged";
+      return kArchiveHeaderDamaged;
     }
   }
   if (!have) {
@@ -453,7 +485,10 @@ int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) 
       reason() = "read error";
       return finish(kArchiveReadError);
     }
-    if (step != WalkStep::kMember) break;
+    // A damaged header whose name and schedule are readable is listed, so that its event
+    // keeps its days and its number; reading it then fails.
+    if (step == WalkStep::kDamage && !w.damage.named) continue;
+    if (step != WalkStep::kMember && step != WalkStep::kDamage) break;
     if (!header_matches(h, patterns)) continue;
     if (matches == 0) r.clients->count = 0;
     if (!client_array_list_header(*r.clients, h, r.listing_mode)) {
@@ -484,6 +519,29 @@ void release_session_file() {
   g_session.walk = ArchiveWalk{};
 }
 
+// The start of every run: the engine state set for `request`, TempCleanup registered.
+void start_run(ArchiveRequest& request) {
+  // Our own shared lock would hold off an add or a delete, and bytes read before a
+  // change must not be served after it.
+  release_session_file();
+  if (g_storage.engine_busy) TempCleanup();  // a run abandoned by a caught stop
+  g_storage.engine_busy = 1;
+  // Every command holds the archive open and locked; a stop must let go of it too.
+  add_exit_handler(TempCleanup);
+  g_run.request = &request;
+  request.notice.clear();
+  request.reason.clear();
+  request.found = ArchiveHeader{};
+  g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
+      request.command.empty() ? ' ' : request.command[0])));
+  g_run.archive_name = request.archive_name;
+  g_run.appending = false;
+  // A name still holding wildcards ("C???????.CDB" when no usable event file is set)
+  // names no file: never open or create it, whatever happens to exist on disk.
+  if (request.archive_name.find_first_of("?*") != std::string::npos)
+    stop_cant_open(request.archive_name);
+}
+
 }  // namespace
 
 bool member_name_matches(const char* pattern, const char* name) {
@@ -511,26 +569,8 @@ bool member_name_matches(const char* pattern, const char* name) {
 }
 
 int archive_run(ArchiveRequest& request) {
-  // Our own shared lock would hold off an add or a delete, and bytes read before a
-  // change must not be served after it.
-  release_session_file();
-  if (g_storage.engine_busy) TempCleanup();  // a run abandoned by a caught stop
-  g_storage.engine_busy = 1;
-  // Every command holds the archive open and locked; a stop must let go of it too.
-  add_exit_handler(TempCleanup);
-  g_run.request = &request;
-  request.notice.clear();
-  request.reason.clear();
-  request.found = ArchiveHeader{};
-  g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
-      request.command.empty() ? ' ' : request.command[0])));
-  g_run.archive_name = request.archive_name;
-  g_run.appending = false;
+  start_run(request);
   const std::vector<std::string> patterns = request_patterns(request);
-  // A name still holding wildcards ("C???????.CDB" when no usable event file is set)
-  // names no file: never open or create it, whatever happens to exist on disk.
-  if (request.archive_name.find_first_of("?*") != std::string::npos)
-    stop_cant_open(request.archive_name);
   switch (g_run.command) {
     case 'A':
       g_storage.relist_flag = 1;
@@ -582,7 +622,7 @@ int archive_session_extract(ArchiveRequest& request) {
     add_exit_handler(TempCleanup);
     if (file_open_read(s.archive_name.c_str(), s.archive) != kFileOk) stop_cant_open(s.archive_name);
     g_run.request = &request;
-    if (int lock = lock_archive(s.archive, false); lock != kArchiveOk) {
+    if (int lock = lock_archive(s.archive, false, s.archive_name); lock != kArchiveOk) {
       release_session_file();
       return lock;
     }
@@ -620,8 +660,13 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
     out.reason = g_inspect_reason;
     return finish(lock);
   }
+  return finish(archive_inspect_open(g_run.archive, out));
+}
+
+int archive_inspect_open(File& archive, ArchiveInspection& out) {
+  out = ArchiveInspection{};
   ArchiveWalk w;
-  walk_start(w, g_run.archive, 0);
+  walk_start(w, archive, 0);
   ArchiveHeader h;
   for (;;) {
     WalkStep step = walk_next(w, h);
@@ -629,17 +674,39 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
       out.members.push_back(h);
       continue;
     }
+    if (step == WalkStep::kDamage) {
+      ArchiveGap gap;
+      gap.offset = w.damage.offset;
+      gap.length = w.next - w.damage.offset;
+      gap.named = w.damage.named;
+      if (gap.named) gap.header = h;
+      gap.why = w.damage.why;
+      out.gaps.push_back(gap);
+      continue;
+    }
     if (step == WalkStep::kReadError) {
       out.reason = "read error";
-      return finish(kArchiveReadError);
+      return kArchiveReadError;
     }
     if (step == WalkStep::kTail) {
       out.has_tail = true;
       out.tail_offset = w.next;
       out.tail_length = w.file_size - w.next;
     }
-    return finish(kArchiveOk);
+    return kArchiveOk;
   }
+}
+
+std::string archive_gap_text(const ArchiveGap& gap) {
+  std::string text = std::to_string(gap.length) + " bytes that are no member (" + gap.why + ")";
+  if (gap.named) text = "header of " + std::string(gap.header.name, kMemberNameLength) + " damaged: " + text;
+  return text + ", up to offset " + std::to_string(gap.offset + gap.length);
+}
+
+std::string damaged_archive_notice(const std::string& archive_name) {
+  const size_t slash = archive_name.rfind('/');
+  const std::string base = slash == std::string::npos ? archive_name : archive_name.substr(slash + 1);
+  return " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage " + base.substr(0, 12) + " ";
 }
 
 int archive_check(const char* archive_name, ArchiveInspection& out) {
@@ -668,12 +735,53 @@ int archive_check(const char* archive_name, ArchiveInspection& out) {
         live_names.push_back(name);
     }
   }
+  for (const ArchiveGap& gap : out.gaps)
+    out.damage.push_back({gap.offset, archive_gap_text(gap)});
   if (out.has_tail)
     out.damage.push_back({out.tail_offset, std::to_string(out.tail_length) +
                                                " bytes after the last whole member"});
+  std::stable_sort(out.damage.begin(), out.damage.end(),
+                   [](const ArchiveFinding& a, const ArchiveFinding& b) { return a.offset < b.offset; });
   finish(kArchiveOk);
   return out.damage.empty() ? kArchiveOk : kArchiveDamaged;
 }
+
+int archive_run_prepared_add(ArchiveRequest& request, const PrepareMember& prepare) {
+  // As archive_run starts an add, but the archive must exist.
+  request.command = "A";
+  start_run(request);
+  if (file_open(request.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(request.archive_name);
+  if (int lock = lock_archive(g_run.archive, true, request.archive_name); lock != kArchiveOk) return finish(lock);
+
+  PreparedMember m;
+  if (int status = prepare(g_run.archive, m, request.reason); status != kArchiveOk) return finish(status);
+  g_storage.relist_flag = 1;
+  const uint32_t size = static_cast<uint32_t>(m.content.size());
+  CompressResult body = compress_body(m.content.data(), size);
+  ArchiveHeader header = make_header(m.name, m.schedule, static_cast<uint32_t>(body.body.size()), size);
+  if (file_create_temp(request.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
+    g_run.temp_name.clear();
+    fatalStop(" 0711 - Can't open temporary file");
+  }
+  write_member_to_temp(header, body);
+  const std::vector<std::string> patterns = {std::string(m.name, kMemberNameLength)};
+  ChangeWalk walk = walk_for_change(patterns, request.current_schedule);
+  if (walk.has_damage) return refuse_damaged(walk);
+  if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
+  append_temp(walk.members_end);
+  mark_deleted(walk.live_matches, true);
+  mark_deleted(walk.stale_copies, false);
+  header.offset = walk.members_end;
+  request.found = header;
+  return finish(kArchiveOk);
+}
+
+int archive_decode_member(ArchiveWalk& walk, const ArchiveHeader& header, uint8_t* dest,
+                          std::vector<uint8_t>& body) {
+  return decode_member(walk, header, dest, nullptr, body);
+}
+
+void archive_stop_cant_open(const std::string& archive_name) { stop_cant_open(archive_name); }
 
 void reset_archive_engine() {
   TempCleanup();

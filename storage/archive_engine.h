@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,34 @@ int archive_run(ArchiveRequest& request);
 // An X through the read session when one is going on for the request's archive;
 // otherwise archive_run.
 int archive_session_extract(ArchiveRequest& request);
+
+// --- For the recovery commands (archive_recovery.cpp), which work through the same walk,
+// decoder and add.
+
+// The member an add is to append, when it comes from the archive itself.
+struct PreparedMember {
+  char name[kMemberNameLength] = {};
+  std::vector<uint8_t> content;
+  Schedule schedule;
+};
+// Runs `prepare`, then an add of what it prepared, all under one exclusive lock: the
+// archive is opened and locked, `prepare` reads it (through its own walk on `archive`)
+// and fills the member, or returns a status other than kArchiveOk (with a reason) to
+// stop with the file unchanged. The add then goes on as every add: temporary file,
+// walk, refusal on damage, tail aside, append, flush, marks of the live members of that
+// name. request.found gets the new header with the offset it was appended at.
+using PrepareMember = std::function<int(File& archive, PreparedMember& out, std::string& reason)>;
+int archive_run_prepared_add(ArchiveRequest& request, const PrepareMember& prepare);
+
+// The decode of X: `dest` gets the uncompressed-size bytes (nullptr only checks).
+// kArchiveOk, kArchiveDamaged or kArchiveReadError. `body` is scratch space.
+int archive_decode_member(ArchiveWalk& walk, const ArchiveHeader& header, uint8_t* dest,
+                          std::vector<uint8_t>& body);
+
+// archive_inspect's walk on a file the caller opened and locked.
+int archive_inspect_open(File& archive, ArchiveInspection& out);
+
+// The stop of a command whose archive cannot be opened (exit code 44).
+[[noreturn]] void archive_stop_cant_open(const std::string& archive_name);
 
 }  // namespace kelmor

@@ -26,6 +26,22 @@ void put32(uint8_t* p, uint32_t v) {
 
 bool is_older_method(const uint8_t* bytes) { return bytes[2] == 'b' && bytes[3] == '7'; }
 
+bool header_plausible(const uint8_t* b) { return b[0] == '(' && b[4] == ')' && b[26] == 0; }
+
+bool header_well_formed(const uint8_t* b, size_t available) {
+  const bool older = std::memcmp(b, "(ab7)", 5) == 0;
+  if (!older && std::memcmp(b, "(a15)", 5) != 0) return false;
+  if (available < (older ? kOlderHeaderSize : kHeaderSize)) return false;
+  if (b[20] < 'A' || b[20] > 'Z') return false;
+  for (int i = 21; i < 26; ++i)
+    if (b[i] < '0' || b[i] > '9') return false;
+  if (b[26] != 0 || b[27] != 0) return false;
+  if (!older)
+    for (size_t i = 36; i < kHeaderSize; ++i)
+      if (b[i] != ' ') return false;
+  return true;
+}
+
 size_t parse_header(const uint8_t* b, size_t available, ArchiveHeader& h) {
   if (available < kOlderHeaderSize) return 0;
   const bool older = is_older_method(b);

@@ -48,6 +48,20 @@ struct ArchiveHeader {
 // the method; 31 bytes are enough to decide, so a short last older member is still found.
 bool is_older_method(const uint8_t* bytes);
 
+// Format notes on telling a header from other bytes, since no checksum exists:
+// - Where the previous member ends, a header must at least have its method in brackets
+//   and the zero that ends its name (bytes 0, 4 and 26); bytes without them there are
+//   damage, not a member, whatever the sizes say.
+// - When the walk looks for the next member after damage it asks much more, so that
+//   compressed body bytes are not taken for a header: the method exactly "(a15)" or
+//   "(ab7)", a letter and five digits for the name, zeros at 26 and 27 and, in the
+//   50-byte form, the fourteen blanks at 36. Random bytes pass that once in about 2^83
+//   places for the older form and 2^195 for the current one (compressed bodies are
+//   close to random); the walk also wants the sizes to fit.
+// Both need is_older_method's 31 bytes; header_well_formed needs the whole header.
+bool header_plausible(const uint8_t* bytes);
+bool header_well_formed(const uint8_t* bytes, size_t available);
+
 // Parses a header from `available` bytes. Returns the header length (31 or 50) when the
 // bytes hold a whole header, 0 when they are too few. The older form gets its schedule
 // rewritten as the program always read it: frequency 0 becomes Once ending on its start,

@@ -15,8 +15,10 @@
 #include "address/address_form.h"
 #include "address/address_actions.h"
 #include "find/search_pattern.h"
+#include "storage/archive.h"
 #include "storage/client_array.h"
 #include "tests/address/address_screen_support.h"
+#include "tests/storage/archive_fixture.h"
 
 namespace kelmor::testing {
 namespace {
@@ -360,6 +362,46 @@ TEST_F(AddressFindTest, AMemberThatCannotBeReadEndsTheScanAndLeavesTheHeldAddres
   EXPECT_EQ(g_address_book.current_index, 1);
   EXPECT_EQ(std::memcmp(g_address_record.bytes, before.bytes, kAddressRecordSize), 0);
   EXPECT_EQ(shown_company(), "Firm 1");
+}
+
+// The third header's compressed size set to FFFFFFFFh: the keeper lists every address,
+// reads each intact one, the find passes over the damaged one to a later match, reading
+// the damaged one takes its read-failure path, and an add stores nothing.
+TEST_F(AddressFindTest, EveryIntactAddressAroundADamagedHeaderIsShownAndFound) {
+  store_firms(6, {5});
+  Bytes file = read_file(kAddressFileName);
+  const std::vector<uint64_t> at = test::member_offsets(file);
+  ASSERT_EQ(at.size(), 7u);
+  test::damage_size(file, at[2]);  // the template, G00001, then G00002
+  write_file(kAddressFileName, file);
+  g_storage.relist_flag = 1;
+  int status = -1;
+  run([&] { status = refresh_addresses(); });
+  EXPECT_EQ(status, kArchiveOk);
+  ASSERT_EQ(g_client_array.count, 6u);
+  for (uint32_t k = 1; k <= 6; ++k) {
+    run([&] { status = read_address(k); });
+    if (k == 2) {
+      EXPECT_EQ(status, kArchiveHeaderDamaged);
+      EXPECT_TRUE(paused_with(" - Error reading/File not found=G00002  verror=6"));
+    } else {
+      EXPECT_EQ(status, kArchiveOk) << k;
+      EXPECT_EQ(shown_company(), "") << k;  // read only, not shown
+      EXPECT_EQ(slot_text(body_of(k), kCompanySlot).substr(0, 6), "Firm " + std::to_string(k));
+    }
+  }
+  EXPECT_EQ(find("zebra"), 0);
+  EXPECT_TRUE(g_address_book.find_on);
+  EXPECT_EQ(held_account(), 5u);
+  EXPECT_EQ(shown_company(), "Firm 5");
+
+  // The refusal waits on row 24 for a key, then the keeper goes on.
+  EXPECT_EQ(run([&] { add_address(); }), kScriptEnded);
+  EXPECT_EQ(row(24).substr(1, 73), " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CADDRESS.ADB ");
+  con.key(kKeyEnter);
+  EXPECT_EQ(run([&] { status = add_address(); }), 0);
+  EXPECT_EQ(status, kAddressNotSaved);
+  EXPECT_EQ(read_file(kAddressFileName), file);
 }
 
 // --- The found address in the keeper.

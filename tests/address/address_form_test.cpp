@@ -15,6 +15,7 @@
 #include "address/address_book.h"
 #include "address/address_actions.h"
 #include "setup/setup_record.h"
+#include "storage/archive_recovery.h"
 #include "storage/client_array.h"
 #include "tests/address/address_screen_support.h"
 #include "ui/keys.h"
@@ -275,6 +276,30 @@ TEST_F(AddressFormTest, ReplaceRightAfterAnAddUpdatesTheAddedAddress) {
   EXPECT_EQ(slot_text(body_of(4), kCompanySlot), padded("New XThree Rivers Inc", 40));
   EXPECT_EQ(slot_text(body_of(3), kCompanySlot), padded("Three Rivers Inc", 40));
   EXPECT_EQ(pause_showing("not permitted"), -1);
+}
+
+// An address changed with F2 is brought back by kelmor-arc's restore --replace (here its
+// call into the engine): the form shows the earlier text again.
+TEST_F(AddressFormTest, AnAddressChangedHereAndRestoredShowsTheEarlierTextAgain) {
+  make_address_file();
+  store(3, company_and_name("Three Rivers Inc", "Tess Three"));
+  set_clear_after('N');
+  con.key(kKeyF8).pause().type("New ").key(kKeyF2);
+  run_keeper();
+  ASSERT_EQ(slot_text(body_of(3), kCompanySlot), padded("New Three Rivers Inc", 40));
+  RestoreRequest request;
+  ASSERT_TRUE(parse_account_name("G00003", request.account));
+  request.mode = RestoreMode::kReplace;
+  const ArchiveRestore r = archive_restore(kAddressFileName, request);
+  ASSERT_EQ(r.status, kArchiveOk) << r.reason;
+  EXPECT_TRUE(r.replaced);
+  ArchiveInspection in;
+  EXPECT_EQ(archive_check(kAddressFileName, in), kArchiveOk);
+  g_storage.relist_flag = 1;
+  con.key(kKeyF8);
+  run_keeper();
+  EXPECT_EQ(field_on_screen(0), padded("Three Rivers Inc", 40));
+  EXPECT_EQ(live_addresses(), (std::vector<std::string>{"G00003"}));
 }
 
 TEST_F(AddressFormTest, OnAFreshFileF2RightAfterF6UpdatesTheAddedAddress) {

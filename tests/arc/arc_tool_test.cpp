@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/file_durability.h"
+#include "platform/files.h"
 #include "tests/storage/archive_fixture.h"
 
 namespace kelmor {
@@ -131,6 +134,155 @@ TEST_F(ArcToolTest, CheckNamesTheDamageAndWhere) {
   EXPECT_EQ(add.status, 0);
   EXPECT_NE(add.err.find("CEVENT01.BAD"), std::string::npos);
   EXPECT_EQ(test::read_file(folder.file("CEVENT01.BAD")), Bytes(9, 'z'));
+}
+
+TEST_F(ArcToolTest, ListAndExtractGoOnPastADamagedHeaderAndAnAddIsRefused) {
+  body("t", "template");
+  ASSERT_EQ(run("add CEVENT01.CDB A00000 t").status, 0);
+  for (int i = 1; i <= 23; ++i) {
+    body("e" + std::to_string(i), "event " + std::to_string(i));
+    ASSERT_EQ(run("add CEVENT01.CDB C" + std::string(i < 10 ? "0000" : "000") + std::to_string(i) + " e" +
+                  std::to_string(i)).status, 0);
+  }
+  const std::string archive = folder.file("CEVENT01.CDB");
+  Bytes file = test::read_file(archive);
+  const std::vector<uint64_t> at = test::member_offsets(file);
+  ASSERT_EQ(at.size(), 24u);
+  test::damage_size(file, at[2]);
+  test::write_file(archive, file);
+
+  // list prints every whole member, names the damage on stderr and exits 3.
+  const ToolRun list = run("list CEVENT01.CDB");
+  EXPECT_EQ(list.status, 3);
+  EXPECT_EQ(std::count(list.out.begin(), list.out.end(), '\n'), 23);
+  EXPECT_NE(list.out.find("offset=" + std::to_string(at[23]) + " name=C00023 state=live"), std::string::npos);
+  EXPECT_EQ(list.err, "kelmor-arc: CEVENT01.CDB: offset " + std::to_string(at[2]) +
+                          ": header of C00002 damaged: " + std::to_string(at[3] - at[2]) +
+                          " bytes that are no member (the header's sizes run past the end of the file), "
+                          "up to offset " + std::to_string(at[3]) + "\n");
+  // extract reads the members after it; the damaged one is damage (3).
+  const ToolRun last = run("extract CEVENT01.CDB C00023");
+  EXPECT_EQ(last.status, 0);
+  EXPECT_EQ(last.out.substr(194, 8), "event 23");
+  const ToolRun damaged = run("extract CEVENT01.CDB C00002");
+  EXPECT_EQ(damaged.status, 3);
+  EXPECT_EQ(damaged.err, "kelmor-arc: CEVENT01.CDB: the member's header is damaged\n");
+  // history lists what it can read, names the damage and exits 3.
+  const ToolRun history = run("history CEVENT01.CDB C00002");
+  EXPECT_EQ(history.status, 3);
+  EXPECT_EQ(history.out, "offset=" + std::to_string(at[2]) +
+                             " state=live rule=\"Once\" start=\"no date\" end=\"no date\" damaged: its header's "
+                             "sizes are wrong, its body cannot be found\n");
+  EXPECT_EQ(history.err, list.err);
+  EXPECT_EQ(run("history CEVENT01.CDB C00023").status, 3);
+  // add changes nothing and says why.
+  const ToolRun add = run("add CEVENT01.CDB C00024 t");
+  EXPECT_EQ(add.status, 3);
+  EXPECT_EQ(add.err, "kelmor-arc: CEVENT01.CDB: the archive is damaged at offset " + std::to_string(at[2]) +
+                         ", before its end; nothing was saved: run kelmor-arc salvage first\n");
+  EXPECT_EQ(test::read_file(archive), file);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("CEVENT01.BAD")));
+}
+
+// --- history, restore, salvage and compact.
+
+TEST_F(ArcToolTest, HistoryShowsEveryVersionInWordsAndRestoreBringsOneBack) {
+  Bytes event(1848, ' ');
+  const auto event_body = [&](const std::string& file, const std::string& time, const std::string& line) {
+    std::copy(time.begin(), time.end(), event.begin() + 78);
+    std::copy(line.begin(), line.end(), event.begin() + 194);
+    std::fill(event.begin() + 194 + static_cast<long>(line.size()), event.begin() + 194 + 77, ' ');
+    test::write_file(folder.file(file), event);
+  };
+  event_body("one", "10:30 AM", "Dentist, bring the forms");
+  event_body("two", "18:00 HR", "Choir");
+  event_body("three", "09:00 AM", "Dentist moved");
+  ASSERT_EQ(run("add CEVENT01.CDB C00002 two --start 34601").status, 0);
+  ASSERT_EQ(run("add CEVENT01.CDB C00003 one --start 34591 --frequency 6 --end 60996").status, 0);
+  ASSERT_EQ(run("add CEVENT01.CDB C00003 three --start 34593 --frequency 9 --intervals 15,0,0,0 --end 34800").status, 0);
+  ASSERT_EQ(run("delete CEVENT01.CDB C00002").status, 0);
+  const std::vector<uint64_t> at = test::member_offsets(test::read_file(folder.file("CEVENT01.CDB")));
+
+  ToolRun h = run("history CEVENT01.CDB C00003");
+  EXPECT_EQ(h.status, 0) << h.err;
+  EXPECT_EQ(h.out, "offset=" + std::to_string(at[1]) +
+                       " state=deleted rule=\"Same Day each week\" start=\"Thu 15 Sep 1994\" end=\"Fri 31 Dec "
+                       "2066\" time=\"10:30 AM\" line=\"Dentist, bring the forms\"\n"
+                       "offset=" + std::to_string(at[2]) +
+                       " state=live rule=\"Fixed interval days, every 15 days\" start=\"Sat 17 Sep 1994\" "
+                       "end=\"Wed 12 Apr 1995\" time=\"09:00 AM\" line=\"Dentist moved\"\n");
+  h = run("history CEVENT01.CDB C00002KA.MNU");
+  EXPECT_EQ(h.status, 0);
+  EXPECT_NE(h.out.find("offset=0 state=deleted rule=\"Once\""), std::string::npos) << h.out;
+  h = run("history CEVENT01.CDB C00009");
+  EXPECT_EQ(h.status, 2);
+  EXPECT_EQ(h.err, "kelmor-arc: CEVENT01.CDB: no member of that account\n");
+  EXPECT_EQ(run("history CEVENT01.CDB X00001").status, 1);
+
+  // Onto the live C00003 only with --replace; the file is left alone otherwise.
+  const Bytes before = test::read_file(folder.file("CEVENT01.CDB"));
+  ToolRun r = run("restore CEVENT01.CDB C00003");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "kelmor-arc: CEVENT01.CDB: a live C00003 exists: --replace marks it deleted, --new adds "
+                   "the old version under a new number\n");
+  EXPECT_EQ(test::read_file(folder.file("CEVENT01.CDB")), before);
+  EXPECT_EQ(run("restore CEVENT01.CDB C00003 --replace --new").status, 1);
+  EXPECT_EQ(run("restore CEVENT01.CDB C00005").status, 2);
+  r = run("restore CEVENT01.CDB C00002");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "restored C00002 from offset 0 as a new member at offset " + std::to_string(before.size()) + "\n");
+  r = run("restore CEVENT01.CDB C00003 --replace --offset " + std::to_string(at[1]));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("; the live one before it is marked deleted"), std::string::npos);
+  EXPECT_EQ(run("extract CEVENT01.CDB C00003").out.substr(194, 24), "Dentist, bring the forms");
+  EXPECT_EQ(run("check CEVENT01.CDB").status, 0);
+
+  // Addresses: the name and the city.
+  Bytes address(620, ' ');
+  const std::string name = "Ann Lee", city = "Pacifica";
+  std::copy(name.begin(), name.end(), address.begin() + 69);
+  std::copy(city.begin(), city.end(), address.begin() + 172);
+  test::write_file(folder.file("address"), address);
+  ASSERT_EQ(run("add CADDRESS.ADB G00001 address --frequency 16").status, 0);
+  h = run("history CADDRESS.ADB G00001");
+  EXPECT_EQ(h.out, "offset=0 state=live name=\"Ann Lee\" city=\"Pacifica\"\n");
+}
+
+TEST_F(ArcToolTest, SalvageAndCompactSayWhatTheyKeptAndLeftOut) {
+  body("t", "template");
+  ASSERT_EQ(run("add CEVENT01.CDB A00000 t").status, 0);
+  for (int i = 1; i <= 4; ++i) ASSERT_EQ(run("add CEVENT01.CDB C0000" + std::to_string(i) + " t").status, 0);
+  ASSERT_EQ(run("delete CEVENT01.CDB C00004").status, 0);
+  const std::string archive = folder.file("CEVENT01.CDB");
+  Bytes file = test::read_file(archive);
+  const std::vector<uint64_t> at = test::member_offsets(file);
+  const uint64_t sound = file.size();
+  test::append(file, Bytes(9, 'z'));
+  test::write_file(archive, file);
+
+  ToolRun s = run("salvage CEVENT01.CDB");
+  EXPECT_EQ(s.status, 3);
+  EXPECT_EQ(s.err, "kelmor-arc: CEVENT01.CDB: left out offset " + std::to_string(sound) +
+                       ", 9 bytes: a torn end: no whole member\n");
+  EXPECT_EQ(s.out, "CEVENT01.CDB: kept 5 members (1 of them deleted versions), left out 1 damaged places; " +
+                       std::to_string(sound + 9) + " bytes before, " + std::to_string(sound) +
+                       " after; the old file is kept as CEVENT01.CDB.BAK\n");
+  EXPECT_EQ(test::read_file(folder.file("CEVENT01.CDB.BAK")), file);
+  s = run("compact CEVENT01.CDB");
+  EXPECT_EQ(s.status, 0) << s.err;
+  EXPECT_EQ(s.out, "CEVENT01.CDB: kept 4 members (0 of them deleted versions), left out 0 damaged places, "
+                   "dropped 1 deleted versions; " + std::to_string(sound) + " bytes before, " +
+                       std::to_string(at[4]) + " after; the old file is kept as CEVENT01.CDB.BAK.1\n");
+  EXPECT_EQ(run("check CEVENT01.CDB").status, 0);
+
+  // Busy: another program holds the lock.
+  File other;
+  ASSERT_EQ(file_open(archive.c_str(), other), kFileOk);
+  ASSERT_EQ(file_lock(other, false, 0), kFileOk);
+  s = run("compact CEVENT01.CDB --keep-history");
+  EXPECT_EQ(s.status, 5);
+  EXPECT_EQ(s.err, "kelmor-arc: CEVENT01.CDB: the archive is in use by another program\n");
+  file_close(other);
 }
 
 // SIGTERM, SIGHUP and SIGINT while an add runs: the exit handlers run, so the temporary

@@ -13,6 +13,7 @@
 
 #include "calendar/event_entry.h"
 #include "calendar/month_view.h"
+#include "storage/archive_recovery.h"
 #include "tests/calendar/calendar_screen_fixture.h"
 #include "tests/ui/screen_fixture.h"
 
@@ -444,6 +445,31 @@ TEST_F(DayBrowserTest, DeleteKeepsTheEventOnTheDefaultNoAndRemovesItOnYes) {
   con.key(kKeyF2);
   EXPECT_EQ(browse(), kScriptEnded);
   EXPECT_EQ(header(), std::string(15, ' ') + "{   1 of  2 Scheduled Event on Wed 10 Aug 1994   }");
+}
+
+// An event deleted in the browser is made live again by kelmor-arc's restore (here its
+// call into the engine): the browser and the month view show it again, on all its days.
+TEST_F(DayBrowserTest, AnEventDeletedHereAndRestoredIsShownAgainOnAllItsDays) {
+  make_three_events();
+  con.key(kKeyF2).key(kKeyF8).key(kKeyF10).pause().key(kKeyYes);
+  browse_recording({8, 10, 1994});
+  ASSERT_EQ(live_events().size(), 3u);
+  RestoreRequest request;
+  ASSERT_TRUE(parse_account_name("C00007", request.account));
+  const ArchiveRestore r = archive_restore(g_storage.archive_name, request);
+  ASSERT_EQ(r.status, kArchiveOk) << r.reason;
+  ArchiveInspection in;
+  EXPECT_EQ(archive_check(g_storage.archive_name, in), kArchiveOk);
+
+  con.key(kKeyF2).key(kKeyF8).key(kKeyF8);
+  EXPECT_EQ(browse(), kScriptEnded);
+  EXPECT_EQ(header(), std::string(15, ' ') + "{   3 of  3 Scheduled Event on Wed 10 Aug 1994   }");
+  EXPECT_TRUE(screen_has("Every Wednesday"));
+  EXPECT_EQ(browse(), kScriptEnded);  // the month view alone
+  for (int day : {3, 17, 24, 31}) {
+    const auto [row, col] = cell_of(day);
+    EXPECT_EQ(con.attrs(row, col, 1, 2, kColourLetters), "HH") << day;
+  }
 }
 
 // --- A read failure.

@@ -11,6 +11,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -617,6 +619,45 @@ TEST_F(EventEntryTest, TheMonthViewsActionsReachTheEntry) {
   EXPECT_EQ(result, kEventRefused);  // the refusal of add_event, not a stand-in's
   EXPECT_EQ(kCalendarActions.change_event, &change_event);
   EXPECT_EQ(kCalendarActions.save_rescheduled_event, &save_rescheduled_event);
+}
+
+// A save into an event file damaged before its end is refused: the reason waits on the
+// message row for a key, nothing is written, and the program goes on.
+TEST_F(EventEntryTest, ASaveIntoADamagedFileShowsWhyOnRow24AndTheProgramGoesOn) {
+  for (int day = 1; day <= 3; ++day) {
+    reload();
+    add_on(dn(day, 8, 1994), {'o'});
+  }
+  const std::string archive = folder_.file(g_storage.archive_name);
+  std::ifstream in(archive, std::ios::binary);
+  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  // The third member's compressed size: the template, C00001, then C00002.
+  size_t third = 0;
+  for (int k = 0; k < 2; ++k)
+    third += kHeaderSize + (file[third + 5] | (file[third + 6] << 8) | (file[third + 7] << 16));
+  for (int i = 5; i < 9; ++i) file[third + static_cast<size_t>(i)] = 0xFF;
+  std::ofstream(archive, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+  g_storage.relist_flag = 1;
+  reload();
+  EXPECT_EQ(g_expansion.next_account, 4u);
+
+  load_template(dn(4, 8, 1994));
+  con.key(kKeyEnter).key(kKeyEnter).type("Not saved").key(kKeyF3).key('o');
+  EXPECT_EQ(run(con, [] { add_event(); }), kScriptEnded);  // waiting for the key
+  const std::string text = " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CTEST001.CDB ";
+  EXPECT_EQ(con.row_text(24).substr(1, text.size()), text);
+  EXPECT_EQ(con.attrs(24, 1, 1, text.size(), kRoles), std::string(text.size(), 'H'));
+
+  load_template(dn(4, 8, 1994));
+  HeadlessConsole again;
+  again.key(kKeyEnter).key(kKeyEnter).type("Not saved").key(kKeyF3).key('o').key(kKeyEnter);
+  int result = -1;
+  EXPECT_EQ(run(again, [&] { result = add_event(); }), 0);  // no stop
+  EXPECT_EQ(result, 0);
+  std::ifstream after(archive, std::ios::binary);
+  EXPECT_EQ(std::vector<uint8_t>((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), file);
 }
 
 }  // namespace

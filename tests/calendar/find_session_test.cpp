@@ -12,6 +12,7 @@
 
 #include "platform/file_durability.h"
 #include "print_find_fixture.h"
+#include "tests/storage/archive_fixture.h"
 
 namespace kelmor {
 namespace {
@@ -121,6 +122,25 @@ TEST_F(FindSessionTest, AChangeMadeWhileAnEventIsShownIsWhatF5GoesOnWith) {
       << row(24);
   EXPECT_EQ(member_offset("Z00002"), second);
   EXPECT_FALSE(archive_locked());
+}
+
+// A damaged header in the middle: the find reads past it to the events after it.
+TEST_F(FindSessionTest, TheFindPassesADamagedHeaderAndFindsTheEventsAfterIt) {
+  save_events({"golf", "tennis", "chess", "Pay the rent"});
+  test::Bytes file = test::read_file(g_storage.archive_name);
+  test::damage_size(file, member_offset("C00002"));
+  test::write_file(g_storage.archive_name, file);
+  g_storage.relist_flag = 1;
+  run([] {
+    g_expansion.pass_mode = kMonthMode;
+    load_month_occurrences();
+    g_expansion.pass_mode = 0;
+  });
+  ASSERT_EQ(g_client_array.count, 4u);
+  uint16_t result;
+  con.type("rent").key(kKeyEnter);
+  EXPECT_EQ(find_run(result), kScriptEnded);  // in the display of the found event
+  EXPECT_NE(shown().find("Pay the rent"), std::string::npos) << shown();
 }
 
 TEST_F(FindSessionTest, NoWayOutOfTheFindLeavesTheArchiveLocked) {

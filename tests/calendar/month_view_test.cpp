@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "calendar/day_browser.h"
+#include "calendar/event_store.h"
 #include "tests/calendar/calendar_screen_fixture.h"
+#include "tests/storage/archive_fixture.h"
 #include "tests/ui/screen_fixture.h"
 
 namespace kelmor::testing {
@@ -29,6 +31,34 @@ class MonthViewTest : public CalendarScreenTest {
 };
 
 // --- The grid.
+
+// The third header's compressed size set to FFFFFFFFh once hid every later event: now
+// every day keeps its highlight, the damaged event's too (its header still names it and
+// its days), and reading that one takes the read-failure path.
+TEST_F(MonthViewTest, EveryEventAroundADamagedHeaderKeepsItsDay) {
+  make_event_file();
+  for (uint32_t k = 1; k <= 23; ++k) save(k, kOnce, dn({1, int(k), 2022}), dn({1, int(k), 2022}), "day");
+  const std::string archive = std::string(g_storage.archive_name);
+  test::Bytes file = test::read_file(archive);
+  const std::vector<uint64_t> at = test::member_offsets(file);
+  ASSERT_EQ(at.size(), 24u);
+  test::damage_size(file, at[2]);  // C00002
+  test::write_file(archive, file);
+
+  EXPECT_EQ(run_month_view({1, 31, 2022}), kScriptEnded);
+  EXPECT_EQ(g_client_array.count, 23u);
+  for (int day = 1; day <= 23; ++day) {
+    const auto [r, c] = cell_of(day);
+    EXPECT_EQ(con.attrs(r, c, 1, 2, kColourLetters), "HH") << day;
+  }
+  EXPECT_EQ(con.attrs(cell_of(24).first, cell_of(24).second, 1, 2, kColourLetters), "NN");
+  int status = -1;
+  run([&] { status = extract_event(2, g_client_array.entries[2].offset); });
+  EXPECT_EQ(status, kArchiveHeaderDamaged);
+  run([&] { status = extract_event(23, g_client_array.entries[23].offset); });
+  EXPECT_EQ(status, kArchiveOk);
+  EXPECT_EQ(event_date(g_event_record), dn({1, 23, 2022}));
+}
 
 TEST_F(MonthViewTest, AMonthStartingOnSaturdayWithThirtyOneDaysUsesAllSixRows) {
   make_event_file();

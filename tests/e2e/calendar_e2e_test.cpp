@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -328,6 +329,82 @@ TEST_F(CalendarEndToEnd, WeeklyEventLightsItsDaysAndItsChangeSurvivesANewStart) 
   next.keys("Escape");
   ASSERT_TRUE(ended(next));
   EXPECT_EQ(exit_line(), "EXIT=0\n");
+}
+
+// An event file whose second event's header has its compressed size set to FFFFFFFFh:
+// the month view still lights the third event's days, a new event is refused with
+// 0714 on row 24 and KELMOR goes on; the file stays byte for byte as it was.
+TEST_F(CalendarEndToEnd, ASaveIntoAFileDamagedInTheMiddleIsRefusedOnRow24AndKelmorGoesOn) {
+  keep_clear_of_midnight();
+  const Date d = today();
+  if (d.year < 1980 || d.year > 2065) GTEST_SKIP() << "the system date lies outside the calendar's years";
+  ASSERT_FALSE(arc_bin_.empty()) << "no kelmor-arc: KELMOR_ARC_BIN is not set and none lies beside KELMOR_BIN";
+  const std::string arc = Tmux::quote(arc_bin_);
+  const std::string file = path("CEVENT01.CDB");
+  {
+    Tmux t(folder_);
+    ASSERT_NO_FATAL_FAILURE(first_start_to_main_menu(t, command()));
+    t.keys("Escape");
+    ASSERT_TRUE(ended(t));
+  }
+  // Three weekly events on today's weekday, added with kelmor-arc.
+  {
+    std::ofstream body(path("body"), std::ios::binary);
+    body << std::string(1848, ' ');
+  }
+  const int start = day_number(d);
+  int status = 0;
+  for (const char* name : {"C00001", "C00002", "C00003"}) {
+    run(arc + " add " + Tmux::quote(file) + " " + name + " " + Tmux::quote(path("body")) + " --start " +
+            std::to_string(start) + " --frequency 6 --end " + std::to_string(kDefaultEnd),
+        &status);
+    ASSERT_EQ(exit_status(status), 0) << name;
+  }
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // The template, C00001, then C00002: its size field.
+  size_t third = 0;
+  for (int k = 0; k < 2; ++k)
+    third += 50 + (static_cast<unsigned char>(bytes[third + 5]) | static_cast<unsigned char>(bytes[third + 6]) << 8);
+  bytes.replace(third + 5, 4, "\xFF\xFF\xFF\xFF");
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  std::remove(path("exit").c_str());
+
+  Tmux t(folder_);
+  ASSERT_TRUE(t.start(command()));
+  ASSERT_TRUE(t.wait_for_text("...Touch a key...")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for_text(kMonthLegend)) << t.screen();
+  // All three are there: today counts three events.
+  ASSERT_TRUE(t.wait_for_text("3 Scheduled events on this day")) << t.screen();
+  t.keys("F6");
+  ASSERT_TRUE(t.wait_for_text("* Event on " + short_date(d) + " *")) << t.screen();
+  type_first_line(t, "Not saved");
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_for_text("Same Day each week   ")) << t.screen();
+  t.literal("o");
+  const std::string text = " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CEVENT01.CDB ";
+  ASSERT_TRUE(t.wait_for_text(text.substr(0, text.size() - 1))) << t.screen();  // captures lose trailing blanks
+  EXPECT_EQ(t.styled_screen().text(24, 1, static_cast<int>(text.size())), text);
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for([&] { return t.screen().find("0714") == std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.wait_for_text(kMonthLegend)) << t.screen();
+  EXPECT_NE(t.screen().find("3 Scheduled events on this day"), std::string::npos) << t.screen();
+  t.keys("F3");
+  ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
+  t.keys("Escape");
+  ASSERT_TRUE(ended(t)) << t.screen();
+  EXPECT_EQ(exit_line(), "EXIT=0\n");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
 }
 
 TEST_F(CalendarEndToEnd, BlankEventFileNameEndsInCantOpenAndMakesNoFile) {

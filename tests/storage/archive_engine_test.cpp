@@ -396,6 +396,60 @@ TEST_F(ArchiveEngineTest, ADamagedTailIsIgnoredByReadsAndMovedAsideByTheNextAdd)
   EXPECT_EQ(test::read_file(folder.file("CEVENT01.BAD")), side);
 }
 
+// The fault of the report: the third header's compressed size set to FFFFFFFFh hid every
+// later member, and the next add cut them all away into the side file.
+TEST_F(ArchiveEngineTest, ADamagedHeaderInTheMiddleHidesNoLaterMemberAndAnAddCutsNothing) {
+  ASSERT_EQ(add("A0000094.MNU", event_body(0, 0)), kArchiveOk);
+  for (int i = 1; i <= 23; ++i) ASSERT_EQ(add(name12('C', i), event_body(i, 1), uint16_t(44000 + i)), kArchiveOk);
+  Bytes file = test::read_file(path);
+  const std::vector<uint64_t> at = test::member_offsets(file);
+  ASSERT_EQ(at.size(), 24u);
+  test::damage_size(file, at[2]);  // the third member, C00002
+  test::write_file(path, file);
+
+  // Every event is listed, the damaged one too: its name and schedule are sound.
+  ASSERT_EQ(list(), kArchiveOk);
+  ASSERT_EQ(g_client_array.count, 23u);
+  for (uint32_t k = 1; k <= 23; ++k) {
+    EXPECT_EQ(g_client_array.accounts[k], k);
+    EXPECT_EQ(g_client_array.entries[k].offset, at[k]);
+    EXPECT_EQ(g_client_array.entries[k].start_day, 44000 + k);
+  }
+  // Every intact member reads, by the walk and by its hint; the damaged one cannot.
+  Bytes out;
+  for (int i = 1; i <= 23; ++i) {
+    if (i == 2) continue;
+    ASSERT_EQ(extract(name12('C', i), out), kArchiveOk) << i;
+    EXPECT_EQ(out, event_body(i, 1)) << i;
+    ASSERT_EQ(extract(name12('C', i), out, static_cast<uint32_t>(at[i])), kArchiveOk) << i;
+  }
+  EXPECT_EQ(extract(name12('C', 2), out, static_cast<uint32_t>(at[2])), kArchiveHeaderDamaged);
+  EXPECT_EQ(extract(name12('C', 2), out), kArchiveHeaderDamaged);
+  EXPECT_EQ(out, Bytes(1848, 0xEE));
+
+  // An add, new or replacing, cuts nothing: refused, the file byte for byte as it was,
+  // no side file, and the screen is told why.
+  ASSERT_EQ(add(name12('C', 24), event_body(24, 1)), kArchiveDamaged);
+  ASSERT_EQ(add(name12('C', 10), event_body(10, 2)), kArchiveDamaged);
+  EXPECT_EQ(test::read_file(path), file);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"CEVENT01.CDB"});
+  EXPECT_EQ(g_notices, std::vector<std::string>(2, " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CEVENT01.CDB "));
+
+  // A delete only marks, so it still works past the damage.
+  ASSERT_EQ(remove(name12('C', 10)), kArchiveOk);
+  file[at[10] + 20] = 'Z';
+  EXPECT_EQ(test::read_file(path), file);
+
+  ArchiveInspection in;
+  ASSERT_EQ(archive_check(path.c_str(), in), kArchiveDamaged);
+  EXPECT_EQ(in.members.size(), 23u);
+  ASSERT_EQ(in.damage.size(), 1u);
+  EXPECT_EQ(in.damage[0].offset, at[2]);
+  EXPECT_EQ(in.damage[0].text, "header of C00002 damaged: " + std::to_string(at[3] - at[2]) +
+                                   " bytes that are no member (the header's sizes run past the end of the "
+                                   "file), up to offset " + std::to_string(at[3]));
+}
+
 TEST_F(ArchiveEngineTest, ListAndExtractWriteNothingAndMakeNoTemporaryFile) {
   ASSERT_EQ(add(name12('C', 1), event_body(1, 1)), kArchiveOk);
   ::chmod(path.c_str(), 0400);

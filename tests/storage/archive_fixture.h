@@ -77,6 +77,22 @@ inline Bytes raw_member(const char* name6, const RawSchedule& s, const Bytes& bo
   return b;
 }
 
+// The header offsets of a sound archive, stepping by the sizes as the walk does.
+inline std::vector<uint64_t> member_offsets(const Bytes& file) {
+  std::vector<uint64_t> out;
+  for (uint64_t at = 0; at + 31 <= file.size();) {
+    out.push_back(at);
+    const size_t length = (file[at + 2] == 'b' && file[at + 3] == '7') ? 31 : 50;
+    const uint32_t compressed = static_cast<uint32_t>(file[at + 5]) | (uint32_t{file[at + 6]} << 8) |
+                                (uint32_t{file[at + 7]} << 16) | (uint32_t{file[at + 8]} << 24);
+    at += length + compressed;
+  }
+  return out;
+}
+
+// The fault of the report: one header's compressed size set to FFFFFFFFh.
+inline void damage_size(Bytes& file, uint64_t header_offset) { put32(file, header_offset + 5, 0xFFFFFFFFu); }
+
 inline mode_t file_mode(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return 0;

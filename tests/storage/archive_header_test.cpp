@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
+
 #include "platform/files.h"
 #include "storage/archive_walk.h"
 #include "tests/storage/archive_fixture.h"
@@ -273,6 +277,149 @@ TEST_F(ArchiveWalkTest, BodyIsReadExactly) {
   ASSERT_EQ(walk_read_body(w, h, got), kFileOk);
   EXPECT_EQ(got, body);
   file_close(f);
+}
+
+// --- Damage before the end: the walk goes on at the next well-formed header.
+
+// One walk step as seen: 'M' a member, 'D' damage, 'E' the end, 'T' the tail; with where.
+struct Seen {
+  char step;
+  uint64_t offset;
+  std::string name;  // of a member, or of a named damaged header
+  friend bool operator==(const Seen&, const Seen&) = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Seen& s) {
+  return os << s.step << "@" << s.offset << ":" << s.name;
+}
+
+std::vector<Seen> walk_steps(const std::string& path, size_t chunk) {
+  std::vector<Seen> out;
+  File f;
+  EXPECT_EQ(file_open_read(path.c_str(), f), kFileOk);
+  ArchiveWalk w;
+  walk_start(w, f, 0);
+  w.chunk_size = chunk;
+  ArchiveHeader h;
+  for (;;) {
+    const WalkStep step = walk_next(w, h);
+    if (step == WalkStep::kMember) {
+      out.push_back({'M', h.offset, std::string(h.name, 6)});
+    } else if (step == WalkStep::kDamage) {
+      out.push_back({'D', w.damage.offset, w.damage.named ? std::string(h.name, 6) : ""});
+      out.push_back({'>', w.next, ""});
+    } else {
+      out.push_back({step == WalkStep::kEnd ? 'E' : step == WalkStep::kTail ? 'T' : '!', w.next, ""});
+      break;
+    }
+  }
+  file_close(f);
+  return out;
+}
+
+// 24 members "C00001".."C00024" with bodies of different lengths; their offsets.
+Bytes twenty_four(std::vector<uint64_t>& at, const Bytes& third_body = {}) {
+  Bytes file;
+  for (int i = 1; i <= 24; ++i) {
+    char name[7];
+    std::snprintf(name, sizeof name, "C%05d", i);
+    at.push_back(file.size());
+    RawSchedule s;
+    s.start = static_cast<uint16_t>(44000 + i);
+    const Bytes body = i == 3 && !third_body.empty() ? third_body : Bytes(static_cast<size_t>(30 + i), uint8_t(0x40 + i));
+    test::append(file, raw_member(name, s, body, 1848));
+  }
+  return file;
+}
+
+// What the walk of `twenty_four` should see around damage [from, to): every member but
+// those whose header lies inside it.
+std::vector<Seen> expected_steps(const std::vector<uint64_t>& at, uint64_t from, uint64_t to,
+                                 const std::string& named, uint64_t end) {
+  std::vector<Seen> out;
+  bool placed = false;
+  for (size_t i = 0; i < at.size(); ++i) {
+    if (!placed && at[i] >= to) {
+      out.push_back({'D', from, named});
+      out.push_back({'>', to, ""});
+      placed = true;
+    }
+    if (at[i] >= from && at[i] < to) continue;
+    char name[16];
+    std::snprintf(name, sizeof name, "C%05d", static_cast<int>(i + 1));
+    out.push_back({'M', at[i], name});
+  }
+  out.push_back({'E', end, ""});
+  return out;
+}
+
+TEST_F(ArchiveWalkTest, ADamagedHeaderInTheMiddleIsPassedAndEveryLaterMemberIsFound) {
+  struct Case {
+    const char* what;
+    std::function<void(Bytes&, const std::vector<uint64_t>&)> damage;
+    std::function<uint64_t(const std::vector<uint64_t>&)> from;  // where the damage starts
+    bool named;
+  };
+  const Case cases[] = {
+      {"the third header's compressed size FFFFFFFFh",
+       [](Bytes& f, const std::vector<uint64_t>& at) { test::damage_size(f, at[2]); },
+       [](const std::vector<uint64_t>& at) { return at[2]; }, true},
+      {"its size 10 too small: the walk lands in its body",
+       [](Bytes& f, const std::vector<uint64_t>& at) { test::put32(f, at[2] + 5, 33 - 10); },
+       [](const std::vector<uint64_t>& at) { return at[2] + 50 + 23; }, false},
+      {"its method's bracket overwritten",
+       [](Bytes& f, const std::vector<uint64_t>& at) { f[at[2]] = 'X'; },
+       [](const std::vector<uint64_t>& at) { return at[2]; }, false},
+      {"its name terminator overwritten",
+       [](Bytes& f, const std::vector<uint64_t>& at) { f[at[2] + 26] = '7'; },
+       [](const std::vector<uint64_t>& at) { return at[2]; }, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint64_t> at;
+    Bytes file = twenty_four(at);
+    c.damage(file, at);
+    test::write_file(path, file);
+    const uint64_t from = c.from(at);
+    const std::vector<Seen> want = expected_steps(at, from, at[3], c.named ? "C00003" : "", file.size());
+    for (size_t chunk : {size_t{31}, size_t{4096}, size_t{64 * 1024}})
+      EXPECT_EQ(walk_steps(path, chunk), want) << c.what << ", reads of " << chunk;
+  }
+}
+
+TEST_F(ArchiveWalkTest, BodyBytesShapedAlmostLikeAHeaderAreNotTakenForOne) {
+  // The damaged member's body holds a header that lacks only the blanks at 36-49 (as a
+  // header from another program might): the walk passes it and goes on at C00004.
+  Bytes fake = raw_member("C00099", {}, {}, 1848);
+  fake[40] = 'x';
+  test::append(fake, Bytes(20, 0));
+  std::vector<uint64_t> at;
+  Bytes file = twenty_four(at, fake);
+  test::damage_size(file, at[2]);
+  test::write_file(path, file);
+  const std::vector<Seen> steps = walk_steps(path, 4096);
+  ASSERT_GE(steps.size(), 4u);
+  EXPECT_EQ(steps[2], (Seen{'D', at[2], "C00003"}));
+  EXPECT_EQ(steps[3], (Seen{'>', at[3], ""}));
+}
+
+TEST_F(ArchiveWalkTest, DamageWithNothingWellFormedAfterItIsStillATornTail) {
+  // The last header's size damaged, and a cut last write: both end in the tail at the
+  // first byte that is no member, as before.
+  std::vector<uint64_t> at;
+  Bytes file = twenty_four(at);
+  test::damage_size(file, at[23]);
+  test::write_file(path, file);
+  std::vector<Seen> steps = walk_steps(path, 4096);
+  EXPECT_EQ(steps.back(), (Seen{'T', at[23], ""}));
+  EXPECT_EQ(steps.size(), 24u);
+
+  file = twenty_four(at);
+  test::damage_size(file, at[2]);
+  file.resize(file.size() - 5);  // and the last write torn
+  test::write_file(path, file);
+  steps = walk_steps(path, 4096);
+  EXPECT_EQ(steps[2], (Seen{'D', at[2], "C00003"}));
+  EXPECT_EQ(steps.back(), (Seen{'T', at[23], ""}));
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ check "root: says what and why" "$(says "  cmake: builds KELMOR")$(says "  make:
 check "root: does not name what is there" "$(says "g++")" no
 
 # A user with sudo: the same commands, through sudo.
-machine 1000 cmake g++ make sudo apt-get
+machine 1000 cmake g++ make groff sudo apt-get
 program_libraries
 exchange_tools
 deps test
@@ -116,7 +116,7 @@ check "no sudo: the command to run" "$(says "apt-get update && apt-get install -
 
 # Files count as present, globs and alternatives too; a package wanted by two sets is
 # asked for once.
-machine 0 cmake g++ make tmux pdftotext clang++ apt-get
+machine 0 cmake g++ make tmux pdftotext groff clang++ apt-get
 lay_file /usr/local/include/gtest/gtest.h
 lay_file /usr/sbin/cupsd
 lay_file /usr/lib/llvm-17/lib/clang/17/lib/linux/libclang_rt.fuzzer-x86_64.a
