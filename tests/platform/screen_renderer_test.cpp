@@ -1,5 +1,6 @@
-// The screen renderer: exact bytes for small changes, nothing for no change, colour
-// and cursor sequences, and no cell byte ever reaching the terminal as a control code.
+// The screen renderer: what a terminal shows after small changes (read back through the
+// test-side terminal) and the bytes they take at most, nothing for no change, colour and
+// cursor sequences, and no cell byte ever reaching the terminal as a control code.
 #include "platform/screen_renderer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "tests/platform/terminal_interpreter.h"
 
 namespace kelmor {
 namespace {
@@ -23,6 +25,28 @@ std::string render(ScreenRenderer& r, Screen& s, CursorView cursor = {}) {
   return out;
 }
 
+// A renderer with the terminal it draws on. The bounds below are the bytes the first
+// renderer of this project sent for the same change, which named every colour in full
+// and placed every run with CUP.
+struct Drawn {
+  explicit Drawn(RenderStyle s = {}) : style(s), renderer(s) {}
+  std::string render(Screen& s, CursorView c = {}) {
+    cursor = c;
+    std::string out;
+    renderer.render(s.cells, c, out);
+    terminal.feed(out);
+    return out;
+  }
+  // "" when the terminal shows what the cells and the last cursor ask for.
+  std::string difference(const Screen& s) const {
+    return screen_difference(terminal, expected_screen(s.cells, cursor, style));
+  }
+  RenderStyle style;
+  ScreenRenderer renderer;
+  TerminalScreen terminal;
+  CursorView cursor;
+};
+
 TEST(ScreenRenderer, UnchangedScreenSendsNothing) {
   ScreenRenderer r;
   Screen s;
@@ -33,59 +57,67 @@ TEST(ScreenRenderer, UnchangedScreenSendsNothing) {
 }
 
 TEST(ScreenRenderer, OneCellChangeSendsItsPlaceAndGlyphOnly) {
-  ScreenRenderer r;
+  Drawn d;
   Screen s;
-  render(r, s);
+  d.render(s);
   s.at(10, 20).ch = 'X';
-  EXPECT_EQ(render(r, s), "\x1b[11;21HX");  // 9 bytes: the attribute is the one last sent
+  EXPECT_EQ(d.render(s), "\x1b[11;21HX");  // 9 bytes: the attribute is the one last sent
   s.at(10, 20).attr = 0x1F;
-  EXPECT_EQ(render(r, s), "\x1b[11;21H\x1b[0;97;44mX");
+  EXPECT_LE(d.render(s).size(), std::string("\x1b[11;21H\x1b[0;97;44mX").size());
+  EXPECT_EQ(d.difference(s), "");
   s.at(0, 0).ch = 0xC9;  // a box corner goes as UTF-8, attribute 07h again
-  EXPECT_EQ(render(r, s), "\x1b[1;1H\x1b[0;37;40m\xe2\x95\x94");
+  EXPECT_LE(d.render(s).size(), std::string("\x1b[1;1H\x1b[0;37;40m\xe2\x95\x94").size());
+  EXPECT_EQ(d.difference(s), "");
 }
 
 TEST(ScreenRenderer, OneRowChangeIsOneRun) {
-  ScreenRenderer r;
+  Drawn d;
   Screen s;
-  render(r, s);
+  d.render(s);
   for (int c = 0; c < kScreenCols; ++c) s.at(5, c).ch = static_cast<uint8_t>('A' + c % 26);
-  std::string out = render(r, s);
-  EXPECT_EQ(out.size(), 6u + 80u);
-  EXPECT_EQ(out.substr(0, 6), "\x1b[6;1H");
+  std::string out = d.render(s);
+  EXPECT_LE(out.size(), 6u + 80u);  // one place and the 80 glyphs
+  EXPECT_EQ(d.difference(s), "");
 }
 
 TEST(ScreenRenderer, NearbyChangesShareOneRunAndDistantOnesDoNot) {
-  ScreenRenderer r;
+  Drawn d;
   Screen s;
-  render(r, s);
+  d.render(s);
   s.at(0, 10).ch = 'a';
   s.at(0, 13).ch = 'b';  // gap of two unchanged cells: resent rather than a new position
-  EXPECT_EQ(render(r, s), "\x1b[1;11Ha  b");
+  EXPECT_EQ(d.render(s), "\x1b[1;11Ha  b");
   s.at(0, 10).ch = 'c';
   s.at(0, 20).ch = 'd';
-  EXPECT_EQ(render(r, s), "\x1b[1;11Hc\x1b[1;21Hd");
+  EXPECT_LE(d.render(s).size(), std::string("\x1b[1;11Hc\x1b[1;21Hd").size());
+  EXPECT_EQ(d.difference(s), "");
 }
 
 TEST(ScreenRenderer, PositionIsResentAfterTheLastColumn) {
-  // The terminal defers the wrap after column 80, so the next cell must be placed.
-  ScreenRenderer r;
+  // The terminal defers the wrap after column 80, so the next cell must be placed; the
+  // test-side terminal takes text or a relative move from there as a fault.
+  Drawn d;
   Screen s;
-  render(r, s);
+  d.render(s);
   s.at(0, 79).ch = 'X';
   s.at(1, 0).ch = 'Y';
-  EXPECT_EQ(render(r, s), "\x1b[1;80HX\x1b[2;1HY");
+  EXPECT_LE(d.render(s).size(), std::string("\x1b[1;80HX\x1b[2;1HY").size());
+  EXPECT_EQ(d.difference(s), "");
 }
 
 TEST(ScreenRenderer, InvalidateRedrawsEverythingAfterClearing) {
-  ScreenRenderer r;
+  Drawn d;
   Screen s;
-  render(r, s);
-  r.invalidate();
-  std::string out = render(r, s);
+  d.render(s);
+  // What the terminal showed meanwhile is unknown.
+  d.terminal.feed("\x1b[0;31;42m\x1b[5;5HJUNK\x1b[?25h");
+  d.renderer.invalidate();
+  std::string out = d.render(s);
   EXPECT_EQ(out.rfind("\x1b[0m\x1b[2J", 0), 0u);
-  // Clear (8), rows 1-9 placed with 6 bytes and 10-25 with 7, the attribute once
-  // (10), 2000 blanks, the cursor hidden again (6).
-  EXPECT_EQ(out.size(), 8 + 9 * 6 + 16 * 7 + 10 + 2000 + 6u);
+  // At most: clear (8), rows 1-9 placed with 6 bytes and 10-25 with 7, the attribute
+  // once (10), 2000 blanks, the cursor hidden again (6).
+  EXPECT_LE(out.size(), 8 + 9 * 6 + 16 * 7 + 10 + 2000 + 6u);
+  EXPECT_EQ(d.difference(s), "");
 }
 
 TEST(ScreenRenderer, AttributesBecomeSgrByColourCount) {
@@ -114,18 +146,20 @@ TEST(ScreenRenderer, CursorShapesAndVisibility) {
   EXPECT_FALSE(is_block_cursor(0x0B0C));
   EXPECT_TRUE(is_block_cursor(0x0107));
   EXPECT_TRUE(is_block_cursor(0x010C));
-  ScreenRenderer r;
+  Drawn d;
   Screen s;
-  render(r, s);
-  EXPECT_EQ(render(r, s, {3, 4, 0x0607}), "\x1b[4 q\x1b[4;5H\x1b[?25h");
-  EXPECT_EQ(render(r, s, {3, 4, 0x0107}), "\x1b[2 q");
-  EXPECT_EQ(render(r, s, {3, 6, 0x0107}), "\x1b[4;7H");
-  EXPECT_EQ(render(r, s, {3, 6, kCursorHidden}), "\x1b[?25l");
+  d.render(s);
+  EXPECT_EQ(d.render(s, {3, 4, 0x0607}), "\x1b[4 q\x1b[4;5H\x1b[?25h");
+  EXPECT_EQ(d.render(s, {3, 4, 0x0107}), "\x1b[2 q");
+  EXPECT_LE(d.render(s, {3, 6, 0x0107}).size(), std::string("\x1b[4;7H").size());
+  EXPECT_EQ(d.difference(s), "") << "the block cursor two cells on";
+  EXPECT_EQ(d.render(s, {3, 6, kCursorHidden}), "\x1b[?25l");
 
-  ScreenRenderer linux_console({8, true});
-  render(linux_console, s);
-  EXPECT_EQ(render(linux_console, s, {0, 0, 0x0107}), "\x1b[?6c\x1b[1;1H\x1b[?25h");
-  EXPECT_EQ(render(linux_console, s, {0, 0, 0x0607}), "\x1b[?2c");
+  Drawn linux_console({8, true});
+  linux_console.render(s);
+  EXPECT_LE(linux_console.render(s, {0, 0, 0x0107}).size(), std::string("\x1b[?6c\x1b[1;1H\x1b[?25h").size());
+  EXPECT_EQ(linux_console.difference(s), "") << "the Linux console's block cursor at the top left";
+  EXPECT_EQ(linux_console.render(s, {0, 0, 0x0607}), "\x1b[?2c");
 }
 
 // Splits renderer output into its own escape sequences and the text between them.

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "address/address_find.h"
 #include "address/address_form.h"
@@ -19,24 +18,15 @@
 #include "calendar/find.h"
 #include "calendar/month_view.h"
 #include "calendar/printing.h"
-#include "platform/screen_renderer.h"
 #include "setup/setup_form.h"
 #include "setup/setup_record.h"
 #include "shell/shell.h"
-#include "tests/platform/terminal_interpreter.h"
+#include "tests/platform/screen_watch.h"
 #include "tests/shell/shell_support.h"
 #include "ui/keys.h"
 
 namespace kelmor {
 namespace {
-
-struct Lane {
-  explicit Lane(RenderStyle s) : style(s), renderer(s) {}
-  RenderStyle style;
-  ScreenRenderer renderer;
-  TerminalScreen terminal;
-  size_t bytes = 0;
-};
 
 class RenderedScreensTest : public ShellTest {
  protected:
@@ -57,35 +47,6 @@ class RenderedScreensTest : public ShellTest {
     ShellTest::TearDown();
   }
 
-  void show() {
-    ++shows_;
-    int row, col;
-    console_.cursor(row, col);
-    const CursorView cursor{row, col, console_.cursor_shape()};
-    for (Lane& lane : lanes_) {
-      if (shows_ % 17 == 0) lane.renderer.invalidate();
-      std::string out;
-      lane.renderer.render(console_.cells(), cursor, out);
-      lane.bytes += out.size();
-      lane.terminal.feed(out);
-      const std::string difference =
-          screen_difference(lane.terminal, expected_screen(console_.cells(), cursor, lane.style));
-      if (!difference.empty() && first_difference_.empty()) {
-        first_difference_ = std::to_string(lane.style.colours) + " colours, show " + std::to_string(shows_) +
-                            ": " + difference + "\n" + console_.screen_text();
-      }
-    }
-    const std::string text = console_.screen_text();
-    if (screens_.empty() || screens_.back() != text) screens_.push_back(text);
-  }
-
-  // Whether some shown screen holds `text`.
-  bool shown(const std::string& text) const {
-    for (const std::string& s : screens_)
-      if (s.find(text) != std::string::npos) return true;
-    return false;
-  }
-
   // Each key after a wait, as a person types.
   void press(std::initializer_list<uint16_t> keys) {
     for (uint16_t k : keys) console_.pause().key(k);
@@ -93,15 +54,10 @@ class RenderedScreensTest : public ShellTest {
   void type(const std::string& text) {
     for (char ch : text) console_.pause().key(static_cast<uint8_t>(ch));
   }
-
-  std::vector<Lane> lanes_{Lane({16, false}), Lane({8, true}), Lane({0, false})};
-  int shows_ = 0;
-  std::string first_difference_;
-  std::vector<std::string> screens_;
 };
 
 TEST_F(RenderedScreensTest, EveryScreenOfARunShowsAsItsCellsAskInEveryColourMode) {
-  console_.set_show_observer([this] { show(); });
+  ScreenWatch watch(console_);
   press({kKeyEsc});                                          // the first run's setup form
   press({kKeyEnter, kKeyDown, kKeyUp, kKeyEnter});           // title, menu, month view
   press({kKeyPgDn, kKeyPgDn, kKeyRight, kKeyDown, kKeyLeft, kKeyPgUp, kKeyPadPlus});
@@ -118,13 +74,13 @@ TEST_F(RenderedScreensTest, EveryScreenOfARunShowsAsItsCellsAskInEveryColourMode
   console_.pause();
   run_headless(console_, [] { run_kelmor(); });
 
-  EXPECT_EQ(first_difference_, "");
-  for (const Lane& lane : lanes_) EXPECT_GT(lane.bytes, 0u);
+  EXPECT_EQ(watch.first_difference(), "");
+  for (size_t bytes : watch.bytes()) EXPECT_GT(bytes, 0u);
   // The run reached every screen it meant to.
-  EXPECT_GT(shows_, 60);
+  EXPECT_GT(watch.shows(), 60);
   for (const char* text : {"Setup menu", "Touch a key", "Main Menu", "FEBRUARY            2026", "Key                Function",
                            "Event on Thu 28 Jan 2027", "Company Name:Acme Anvils", "BACKUP"}) {
-    EXPECT_TRUE(shown(text)) << text;
+    EXPECT_TRUE(watch.shown(text)) << text;
   }
 }
 
