@@ -162,6 +162,125 @@ TEST(ScreenRenderer, CursorShapesAndVisibility) {
   EXPECT_EQ(linux_console.render(s, {0, 0, 0x0607}), "\x1b[?2c");
 }
 
+// A colour change names only what differs from the rendition in force, or the whole
+// attribute when that is as short. Each row: the bytes of turning one cell from `from`
+// to `to` just after it was drawn (a move back of 3 bytes, the change, the glyph).
+TEST(ScreenRenderer, AColourChangeSendsOnlyWhatDiffers) {
+  struct Row {
+    int colours;
+    uint8_t from, to;
+    size_t bytes;
+    const char* what;
+  };
+  const Row rows[] = {
+      {16, 0x1F, 0x1E, 3 + 5 + 1, "the foreground alone: 93"},
+      {16, 0x1F, 0x4F, 3 + 5 + 1, "the background alone: 41"},
+      {16, 0x1F, 0x9F, 3 + 4 + 1, "blink on: 5"},
+      {16, 0x9F, 0x1F, 3 + 5 + 1, "blink off: 25"},
+      {16, 0x1F, 0x70, 3 + 8 + 1, "both colours: 30;47"},
+      {16, 0x1F, 0x1F, 0, "nothing"},
+      {8, 0x1F, 0x17, 3 + 5 + 1, "intensity off: 22"},
+      {8, 0x17, 0x1F, 3 + 4 + 1, "intensity on: 1"},
+      {0, 0x70, 0x07, 3 + 4 + 1, "reverse off, shorter as SGR 0 than as 27"},
+      {0, 0x07, 0x00, 3 + 6 + 1, "hidden on, in full"},
+      {0, 0x00, 0x07, 3 + 4 + 1, "hidden off, in full"},
+      {0, 0x07, 0x17, 0, "two attributes that look the same"},
+  };
+  for (const Row& row : rows) {
+    Drawn d({row.colours, false});
+    Screen s;
+    d.render(s);
+    s.at(7, 30) = Cell{'X', row.from};
+    d.render(s);
+    s.at(7, 30).attr = row.to;
+    EXPECT_EQ(d.render(s).size(), row.bytes) << row.what;
+    EXPECT_EQ(d.difference(s), "") << row.what;
+  }
+}
+
+// Moves take their shortest form; a gap of a few unchanged cells is sent again instead.
+// Each row: the bytes of changing the cell at (row, col) to 'Y' just after drawing an
+// 'X' at (5, 40), with every cell in attribute 07h.
+TEST(ScreenRenderer, AMoveTakesItsShortestForm) {
+  struct Row {
+    int row, col;
+    size_t bytes;
+    const char* what;
+  };
+  const Row rows[] = {
+      {5, 41, 1, "the next cell: no move at all"},
+      {5, 43, 3, "two cells on: the two blanks again"},
+      {5, 47, 5, "six cells on: CUF 6, \\e[6C"},
+      {5, 38, 5, "back three: CUB 3, \\e[3D"},
+      {6, 41, 4, "the cell below: CUD, \\e[B"},
+      {9, 41, 5, "four rows down: CUD 4, \\e[4B"},
+      {6, 36, 8, "one down and five back: \\e[7;37H, no longer than \\e[B\\e[5D"},
+      {20, 70, 9, "far away: CUP, \\e[21;71H"},
+      {0, 0, 4, "home: \\e[H"},
+      {12, 0, 6, "the start of a row: \\e[13H"},
+  };
+  for (const Row& row : rows) {
+    Drawn d;
+    Screen s;
+    d.render(s);
+    s.at(5, 40).ch = 'X';
+    d.render(s);
+    s.at(row.row, row.col).ch = 'Y';
+    EXPECT_EQ(d.render(s).size(), row.bytes) << row.what;
+    EXPECT_EQ(d.difference(s), "") << row.what;
+  }
+}
+
+TEST(ScreenRenderer, AMonochromeRedrawLeavesTheErasedBlanksAlone) {
+  Drawn mono({0, false});
+  Screen s;
+  s.at(3, 3) = Cell{'M', 0x70};
+  // Clear, a place, reverse on (\e[7m), the glyph, the cursor hidden.
+  EXPECT_EQ(mono.render(s).size(), 8u + 6 + 4 + 1 + 6);
+  EXPECT_EQ(mono.difference(s), "");
+  // In colour no attribute looks erased: every cell is sent.
+  Drawn colour;
+  EXPECT_GT(colour.render(s).size(), 2000u);
+  EXPECT_EQ(colour.difference(s), "");
+}
+
+// Random screens one after another, as a program changes them: scattered cells, runs,
+// rows, attribute changes alone, the cursor moving, hiding and changing shape, now and
+// then a redraw from scratch. Every picture must be the one the cells ask for.
+TEST(ScreenRenderer, EveryPictureOfARandomSequenceIsTheOneItsCellsAskFor) {
+  for (int colours : {16, 8, 0}) {
+    SCOPED_TRACE(colours);
+    Drawn d({colours, colours == 8});
+    Screen s;
+    uint32_t x = 2026 + colours;
+    auto next = [&x](uint32_t n) {
+      x = x * 1103515245u + 12345u;
+      return (x >> 8) % n;
+    };
+    const uint8_t attrs[] = {0x07, 0x1F, 0x70, 0x71, 0xF1, 0x4B, 0x1E, 0x9F, 0x00, 0x0F, 0x01, 0x31};
+    for (int round = 0; round < 400; ++round) {
+      const int kind = static_cast<int>(next(5));
+      const int count = kind == 0 ? 1 + static_cast<int>(next(6)) : kind == 1 ? 1 : kind == 2 ? 80 : 3;
+      for (int k = 0; k < count; ++k) {
+        const int at = static_cast<int>(next(kScreenCells));
+        const int length = kind == 1 ? 1 + static_cast<int>(next(30)) : kind == 2 ? 80 : 1;
+        const uint8_t attr = attrs[next(sizeof attrs)];
+        const uint8_t ch = static_cast<uint8_t>(next(4) == 0 ? ' ' : next(256));
+        for (int i = at; i < at + length && i < kScreenCells; ++i) {
+          if (kind == 3) s.cells[i].attr = attr;  // attribute only
+          else s.cells[i] = Cell{ch, attr};
+        }
+      }
+      if (next(10) == 0) d.renderer.invalidate();
+      const uint16_t shapes[] = {0x0607, 0x0107, kCursorHidden};
+      const CursorView cursor{static_cast<int>(next(kScreenRows)), static_cast<int>(next(kScreenCols)),
+                              shapes[next(3)]};
+      d.render(s, cursor);
+      ASSERT_EQ(d.difference(s), "") << "round " << round;
+    }
+  }
+}
+
 // Splits renderer output into its own escape sequences and the text between them.
 // Fails the test on an ESC that does not start a CSI sequence.
 std::u32string text_outside_sequences(const std::string& out) {
