@@ -232,8 +232,9 @@ namespace {
 constexpr unsigned kWindowMask = kWindowSize - 1;
 
 // Copies n bytes within the window from copy_from to window_pos, a byte at a time in
-// effect: a copy may overlap its own output and wraps at the end of the window.
-void copy_in_window(BodyDecoder& d, unsigned n) {
+// effect: a copy may overlap its own output and wraps at the end of the window. Inlined:
+// a small member has a copy every few symbols.
+[[gnu::always_inline]] inline void copy_in_window(BodyDecoder& d, unsigned n) {
   uint8_t* w = d.window;
   unsigned from = d.copy_from;
   unsigned to = d.window_pos;
