@@ -132,13 +132,6 @@ void ScreenRenderer::append_rendition(const Rendition& from, bool from_known, ui
   out += delta.size() < sgr_[attr].size() ? delta : sgr_[attr];
 }
 
-void ScreenRenderer::set_rendition(uint8_t attr, std::string& out) {
-  if (pen_known_ && pen_ == rendition_[attr]) return;
-  append_rendition(pen_, pen_known_, attr, out);
-  pen_ = rendition_[attr];
-  pen_known_ = true;
-}
-
 void ScreenRenderer::append_move(int row, int col, std::string& out) const {
   if (row == at_row_ && col == at_col_) return;
   std::string cup = "\x1b[";
@@ -158,7 +151,6 @@ void ScreenRenderer::append_move(int row, int col, std::string& out) const {
 }
 
 void ScreenRenderer::go_to(int row, int col, const Cell* row_cells, std::string& out) {
-  if (row == at_row_ && col == at_col_) return;
   // Sending the unchanged cells between here and there again beats a move for a gap of
   // a few cells; both ways are counted with the rendition the cell at `col` then needs.
   constexpr int kLongestResend = 8;
@@ -186,13 +178,6 @@ void ScreenRenderer::go_to(int row, int col, const Cell* row_cells, std::string&
   at_col_ = col;
 }
 
-void ScreenRenderer::send_cell(const Cell& cell, std::string& out) {
-  set_rendition(cell.attr, out);
-  out.append(glyph_[cell.ch], glyph_len_[cell.ch]);
-  sent_[at_row_ * kScreenCols + at_col_] = cell;
-  if (++at_col_ >= kScreenCols) at_row_ = at_col_ = -1;
-}
-
 void ScreenRenderer::render(const Cell* cells, const CursorView& cursor, std::string& out) {
   bool every_cell = false;
   if (!have_screen_) {
@@ -211,7 +196,7 @@ void ScreenRenderer::render(const Cell* cells, const CursorView& cursor, std::st
     if (!every_cell && std::memcmp(now, was, kScreenCols * sizeof(Cell)) == 0) continue;
     for (int c = 0; c < kScreenCols; ++c) {
       if (!every_cell && (now[c] == was[c] || same_look(now[c], was[c]))) continue;
-      go_to(row, c, now, out);
+      if (row != at_row_ || c != at_col_) go_to(row, c, now, out);
       send_cell(now[c], out);
     }
   }

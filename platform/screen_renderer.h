@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -34,7 +35,8 @@ struct Rendition {
   enum Switch : uint8_t { kBold = 1, kUnderline = 2, kBlink = 4, kReverse = 8, kHidden = 16 };
   uint8_t fg = 0, bg = 0;
   uint8_t switches = 0;
-  friend bool operator==(const Rendition&, const Rendition&) = default;
+  uint8_t unused = 0;  // four bytes, so that a comparison is one load and compare
+  friend bool operator==(const Rendition& a, const Rendition& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 };
 
 Rendition attribute_rendition(uint8_t attr, const RenderStyle& style);
@@ -61,12 +63,22 @@ class ScreenRenderer {
   // Appends the shortest change of the terminal's rendition from `from` (when known) to
   // that of `attr`.
   void append_rendition(const Rendition& from, bool from_known, uint8_t attr, std::string& out) const;
-  void set_rendition(uint8_t attr, std::string& out);
+  void set_rendition(uint8_t attr, std::string& out) {
+    if (pen_known_ && pen_ == rendition_[attr]) return;
+    append_rendition(pen_, pen_known_, attr, out);
+    pen_ = rendition_[attr];
+    pen_known_ = true;
+  }
   void append_move(int row, int col, std::string& out) const;
-  // Brings the cursor to (row, col), by a move or by sending the cells on the way again
-  // when that is shorter; row_cells are the wanted cells of the row.
+  // Brings the cursor from elsewhere to (row, col), by a move or by sending the cells on
+  // the way again when that is shorter; row_cells are the wanted cells of the row.
   void go_to(int row, int col, const Cell* row_cells, std::string& out);
-  void send_cell(const Cell& cell, std::string& out);
+  void send_cell(const Cell& cell, std::string& out) {
+    set_rendition(cell.attr, out);
+    out.append(glyph_[cell.ch], glyph_len_[cell.ch]);
+    sent_[at_row_ * kScreenCols + at_col_] = cell;
+    if (++at_col_ >= kScreenCols) at_row_ = at_col_ = -1;
+  }
 
   RenderStyle style_;
   Rendition rendition_[256];
