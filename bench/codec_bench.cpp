@@ -1,6 +1,7 @@
 // Speed of the member body codec on a typical event body (a few lines of text, the
 // rest blanks) and on a larger text. The compressed size is reported as a counter,
-// next to zlib's best level on the same content when the benchmark is built with zlib.
+// next to zlib's best level on the same content when the benchmark is built with zlib;
+// then each decompression also runs beside zlib's inflate of that zlib stream.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -87,6 +88,29 @@ void decompress(benchmark::State& state, const std::vector<uint8_t>& content) {
   report_sizes(state, content, packed.body.size());
 }
 
+#ifdef KELMOR_HAVE_ZLIB
+// The yardstick for decompress(): zlib's inflate, with a fresh stream per record as the
+// decoder starts afresh per member, on the same content compressed at zlib's best level.
+void inflate_with_zlib(benchmark::State& state, const std::vector<uint8_t>& content) {
+  uLongf zsize = compressBound(static_cast<uLong>(content.size()));
+  std::vector<Bytef> z(zsize);
+  compress2(z.data(), &zsize, content.data(), static_cast<uLong>(content.size()), Z_BEST_COMPRESSION);
+  std::vector<Bytef> out(content.size());
+  for (auto _ : state) {
+    uLongf out_size = static_cast<uLongf>(out.size());
+    if (uncompress(out.data(), &out_size, z.data(), zsize) != Z_OK) state.SkipWithError("zlib failed");
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * content.size()));
+  state.counters["in"] = static_cast<double>(content.size());
+  state.counters["zlib9"] = static_cast<double>(zsize);
+}
+
+void BM_ZlibInflateEvent(benchmark::State& state) { inflate_with_zlib(state, event_body(1848)); }
+void BM_ZlibInflateAddress(benchmark::State& state) { inflate_with_zlib(state, event_body(620)); }
+void BM_ZlibInflateLargerText(benchmark::State& state) { inflate_with_zlib(state, larger_text()); }
+#endif
+
 void BM_CompressEvent(benchmark::State& state) { compress(state, event_body(1848)); }
 void BM_DecompressEvent(benchmark::State& state) { decompress(state, event_body(1848)); }
 void BM_CompressAddress(benchmark::State& state) { compress(state, event_body(620)); }
@@ -96,10 +120,19 @@ void BM_DecompressLargerText(benchmark::State& state) { decompress(state, larger
 
 BENCHMARK(BM_CompressEvent);
 BENCHMARK(BM_DecompressEvent);
+#ifdef KELMOR_HAVE_ZLIB
+BENCHMARK(BM_ZlibInflateEvent);
+#endif
 BENCHMARK(BM_CompressAddress);
 BENCHMARK(BM_DecompressAddress);
+#ifdef KELMOR_HAVE_ZLIB
+BENCHMARK(BM_ZlibInflateAddress);
+#endif
 BENCHMARK(BM_CompressLargerText);
 BENCHMARK(BM_DecompressLargerText);
+#ifdef KELMOR_HAVE_ZLIB
+BENCHMARK(BM_ZlibInflateLargerText);
+#endif
 
 }  // namespace
 }  // namespace kelmor

@@ -105,6 +105,7 @@ uint16_t HeadlessConsole::key_peek() {
 
 uint16_t HeadlessConsole::key_get() {
   for (;;) {
+    if (script_.empty() || script_.front().kind != ScriptItem::kKey) show();
     if (pump()) {
       uint16_t k = script_.front().key;
       script_.pop_front();
@@ -116,6 +117,7 @@ uint16_t HeadlessConsole::key_get() {
 }
 
 void HeadlessConsole::idle(int max_hundredths) {
+  show();
   if (script_.empty()) throw ScriptExhausted{};
   // Time passes only through the script's own steps or the caller's sleeps;
   // an idle wait is one hundredth so that tick-timed loops still move on.

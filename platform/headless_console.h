@@ -39,6 +39,11 @@ class HeadlessConsole final : public Console {
   bool script_empty() const { return script_.empty(); }
   size_t script_left() const { return script_.size(); }
 
+  // Called wherever the terminal backend shows the screen: at every wait for input (idle,
+  // and key_get with no key at the front of the script), every sleep and every flush.
+  // Tests and benchmarks hang a renderer here; unset, nothing is called.
+  void set_show_observer(std::function<void()> observer) { show_ = std::move(observer); }
+
   // Settings.
   void set_monochrome(bool mono) { mode_ = mono ? 7 : 3; }
   void set_mouse_present(bool present) { mouse_present_ = present; }
@@ -69,16 +74,25 @@ class HeadlessConsole final : public Console {
   uint16_t key_get() override;
   void idle(int max_hundredths) override;
   uint64_t monotonic_hundredths() override { return now_; }
-  void sleep(uint32_t hundredths) override { now_ += hundredths; }
+  void sleep(uint32_t hundredths) override {
+    show();
+    now_ += hundredths;
+  }
   TimeOfDay time_of_day() override;
   CalendarDate date() override;
   bool mouse_present() override { return mouse_present_; }
   void mouse_install(MouseHandler handler) override { handler_ = handler; }
   void mouse_show(bool visible) override { mouse_visible_ = visible; }
   void mouse_move(int x, int y) override { mouse_x_ = x, mouse_y_ = y; }
-  void flush() override { ++flushes_; }
+  void flush() override {
+    ++flushes_;
+    show();
+  }
 
  private:
+  void show() {
+    if (show_) show_();
+  }
   // Applies clock steps and one mouse event at the front; true when a key is at the front.
   bool pump();
 
@@ -96,6 +110,7 @@ class HeadlessConsole final : public Console {
   int flushes_ = 0;
   CalendarDate base_date_{3, 23, 12, 2026};
   TimeOfDay base_time_{10, 0, 0, 0};
+  std::function<void()> show_;
 };
 
 // Runs `body` against `console` as the process-wide console, the way main does:

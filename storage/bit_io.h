@@ -58,8 +58,20 @@ struct BitReader {
     refill();
   }
 
-  // Keeps at least 57 bits in the window: enough for any peek after any skip of 16.
+  // Tops the window up to at least 57 bits. While eight bytes are left it takes them in
+  // one load, with the bytes the loop would take; the bits of the next byte that come
+  // along are the stream's own, and putting them in again later changes nothing.
   void refill() {
+    if (window_bits <= 56 && size >= 8 && next_byte <= size - 8) {
+      const uint8_t* p = data + next_byte;
+      const uint64_t word = uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
+                            uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
+                            uint64_t{p[6]} << 8 | p[7];
+      window |= word >> window_bits;
+      next_byte += (64 - window_bits) / 8;
+      window_bits += (64 - window_bits) / 8 * 8;
+      return;
+    }
     while (window_bits <= 56) {
       uint64_t byte = next_byte < size ? data[next_byte++] : 0;
       window |= byte << (56 - window_bits);
@@ -70,11 +82,12 @@ struct BitReader {
   // The next `count` bits (1..16) without consuming them.
   unsigned peek(unsigned count) const { return static_cast<unsigned>(window >> (64 - count)); }
 
+  // Refills only once fewer than 32 bits are left: still enough for any peek, and most
+  // skips then cost a shift.
   void skip(unsigned count) {
-    if (count == 0) return;
     window <<= count;
     window_bits -= count;
-    refill();
+    if (window_bits < 32) refill();
   }
 
   unsigned get(unsigned count) {

@@ -9,19 +9,35 @@ namespace {
 
 constexpr uint16_t kEmpty = 0xFFFF;
 
+// Format of a table entry: the low 10 bits hold a symbol or a tree node (nodes are
+// numbered from the alphabet size upward, up to 1016); above them, for a symbol the
+// table resolves, its code length, so the hot path reads no second array. A tree node
+// has 0 there, and so has the one symbol of a one-symbol form, whose code is empty.
+constexpr unsigned kValueBits = 10;
+constexpr unsigned kValueMask = (1u << kValueBits) - 1;
+static_assert(kTreeNodes <= kValueMask && (kCTableBits << kValueBits | kValueMask) < kEmpty,
+              "a table entry holds a node or a symbol with its length, and never reads as kEmpty");
+
 bool fail(BodyDecoder& d, DecodeFault fault) {
   if (d.fault == DecodeFault::kNone) d.fault = fault;
   return false;
 }
 
-// One T or P symbol. A value at or above the alphabet size is a tree node; the code is
-// complete (checked when the table was built), so the walk ends on a symbol within 16
-// bits. The bounds in the walk and the test after it only guard the arrays should that
-// reasoning ever fail: then it answers symbol_count with the fault set.
-unsigned decode_pt(BodyDecoder& d, unsigned symbol_count) {
-  unsigned bits = d.in.peek(16);
-  unsigned value = d.pt_table[bits >> (16 - kPTableBits)];
-  for (unsigned mask = 1u << (15 - kPTableBits); value >= symbol_count && value < kTreeNodes && mask != 0;
+// One symbol through `table` (table_bits wide) and the overflow tree. A value at or
+// above the alphabet size is a tree node; the code is complete (checked when the table
+// was built), so the walk ends on a symbol within 16 bits. The bounds in the walk and
+// the test after it only guard the arrays should that reasoning ever fail: then it
+// answers symbol_count with the fault set.
+inline unsigned decode_symbol(BodyDecoder& d, BitReader& in, const uint16_t* table, unsigned table_bits,
+                              const uint8_t* lengths, unsigned symbol_count) {
+  const unsigned bits = in.peek(16);
+  const unsigned entry = table[bits >> (16 - table_bits)];
+  unsigned value = entry & kValueMask;
+  if (value < symbol_count) {
+    in.skip(entry >> kValueBits);
+    return value;
+  }
+  for (unsigned mask = 1u << (15 - table_bits); value >= symbol_count && value < kTreeNodes && mask != 0;
        mask >>= 1) {
     value = (bits & mask) ? d.right[value] : d.left[value];
   }
@@ -29,8 +45,68 @@ unsigned decode_pt(BodyDecoder& d, unsigned symbol_count) {
     fail(d, DecodeFault::kIncompleteCode);
     return symbol_count;
   }
-  d.in.skip(d.pt_len[value]);
+  in.skip(lengths[value]);
   return value;
+}
+
+unsigned decode_pt(BodyDecoder& d, BitReader& in, unsigned symbol_count) {
+  return decode_symbol(d, in, d.pt_table, d.pt_bits, d.pt_len, symbol_count);
+}
+
+// Builds `table` from the lengths of the symbols in d.used[0..used_count): as wide as
+// the longest code but at most widest_bits, with longer codes continuing in the tree.
+// False (with the fault set) unless the lengths form a complete prefix code with no
+// length above 16.
+bool build_decode_table(BodyDecoder& d, unsigned symbol_count, const uint8_t* lengths, unsigned widest_bits,
+                        uint16_t* table, unsigned& table_bits) {
+  uint32_t count[kLongestCode + 1] = {};
+  for (unsigned k = 0; k < d.used_count; ++k) {
+    const unsigned len = lengths[d.used[k]];
+    if (len > kLongestCode) return fail(d, DecodeFault::kLengthTooLong);
+    ++count[len];
+  }
+  // Codes as 16-bit left-aligned values; a complete code ends exactly at 2^16.
+  uint32_t start[kLongestCode + 2] = {};
+  for (unsigned i = 1; i <= kLongestCode; ++i) start[i + 1] = start[i] + (count[i] << (kLongestCode - i));
+  if (start[kLongestCode + 1] != (1u << kLongestCode)) return fail(d, DecodeFault::kIncompleteCode);
+
+  // A complete code has at least one length of 1 or more, so the width is never 0 here.
+  unsigned longest = kLongestCode;
+  while (longest > 1 && count[longest] == 0) --longest;
+  table_bits = longest < widest_bits ? longest : widest_bits;
+  const unsigned shift = kLongestCode - table_bits;
+  // Without codes longer than the table, the short codes cover every entry.
+  if (longest > table_bits) {
+    for (unsigned i = 0; i < (1u << table_bits); ++i) table[i] = kEmpty;
+  }
+  unsigned next_node = symbol_count;
+  for (unsigned k = 0; k < d.used_count; ++k) {
+    const unsigned symbol = d.used[k];
+    const unsigned len = lengths[symbol];
+    uint32_t code = start[len];
+    start[len] += 1u << (kLongestCode - len);
+    if (len <= table_bits) {
+      const uint16_t entry = static_cast<uint16_t>(symbol | len << kValueBits);
+      unsigned first = code >> shift;
+      unsigned entries = 1u << (table_bits - len);
+      for (unsigned i = 0; i < entries; ++i) table[first + i] = entry;
+      continue;
+    }
+    // A complete canonical code is prefix-free, so the path of a long code meets only
+    // empty links or nodes of other long codes, never a symbol.
+    uint16_t* link = &table[code >> shift];
+    for (int bit = 15 - static_cast<int>(table_bits); bit >= 16 - static_cast<int>(len); --bit) {
+      if (*link == kEmpty) {
+        if (next_node >= 2 * symbol_count - 1) return fail(d, DecodeFault::kIncompleteCode);
+        d.left[next_node] = kEmpty;
+        d.right[next_node] = kEmpty;
+        *link = static_cast<uint16_t>(next_node++);
+      }
+      link = (code >> bit) & 1u ? &d.right[*link] : &d.left[*link];
+    }
+    *link = static_cast<uint16_t>(symbol);
+  }
+  return true;
 }
 
 // T lengths (count width 5, special position 3) or P lengths (width 4, none).
@@ -41,30 +117,40 @@ bool read_pt_lengths(BodyDecoder& d, unsigned symbol_count, unsigned count_bits,
     unsigned symbol = d.in.get(count_bits);
     if (symbol >= symbol_count) return fail(d, DecodeFault::kSymbolTooLarge);
     std::memset(d.pt_len, 0, sizeof d.pt_len);
-    for (uint16_t& entry : d.pt_table) entry = static_cast<uint16_t>(symbol);
+    d.pt_bits = 0;
+    d.pt_table[0] = static_cast<uint16_t>(symbol);
     return true;
   }
   if (n > symbol_count) return fail(d, DecodeFault::kCountTooLarge);
+  // Zero first, so that a run of zero lengths only moves on.
+  std::memset(d.pt_len, 0, sizeof d.pt_len);
+  // A local reader and count while the lengths are read: the byte stores into pt_len
+  // could alias the decoder's own, which would keep them in memory. After a failure
+  // nothing reads on, so only success hands them back.
+  BitReader in = d.in;
+  unsigned used = 0;
   unsigned i = 0;
   while (i < n) {
-    unsigned len = d.in.peek(3);
+    unsigned len = in.peek(3);
     if (len == 7) {
       // 7 and up: one more for each further 1-bit, then a 0-bit.
-      unsigned bits = d.in.peek(16);
+      unsigned bits = in.peek(16);
       for (unsigned mask = 1u << 12; bits & mask; mask >>= 1) {
         if (++len > kLongestCode) return fail(d, DecodeFault::kLengthTooLong);
       }
     }
-    d.in.skip(len < 7 ? 3 : len - 3);
+    in.skip(len < 7 ? 3 : len - 3);
+    if (len != 0) d.used[used++] = static_cast<uint16_t>(i);
     d.pt_len[i++] = static_cast<uint8_t>(len);
     if (i == special) {
-      unsigned zeros = d.in.get(2);
+      unsigned zeros = in.get(2);
       if (i + zeros > n) return fail(d, DecodeFault::kRunPastEnd);
-      while (zeros-- > 0) d.pt_len[i++] = 0;
+      i += zeros;
     }
   }
-  while (i < kTSymbols) d.pt_len[i++] = 0;
-  return build_decode_table(symbol_count, d.pt_len, kPTableBits, d.pt_table, d.left, d.right, d.fault);
+  d.in = in;
+  d.used_count = used;
+  return build_decode_table(d, symbol_count, d.pt_len, kPTableBits, d.pt_table, d.pt_bits);
 }
 
 bool read_c_lengths(BodyDecoder& d) {
@@ -73,24 +159,31 @@ bool read_c_lengths(BodyDecoder& d) {
     unsigned symbol = d.in.get(9);
     if (symbol >= kCSymbols) return fail(d, DecodeFault::kSymbolTooLarge);
     std::memset(d.c_len, 0, sizeof d.c_len);
-    for (uint16_t& entry : d.c_table) entry = static_cast<uint16_t>(symbol);
+    d.c_bits = 0;
+    d.c_table[0] = static_cast<uint16_t>(symbol);
     return true;
   }
   if (n > kCSymbols) return fail(d, DecodeFault::kCountTooLarge);
+  std::memset(d.c_len, 0, sizeof d.c_len);
+  // A local reader and count, as in read_pt_lengths.
+  BitReader in = d.in;
+  unsigned used = 0;
   unsigned i = 0;
   while (i < n) {
-    unsigned t = decode_pt(d, kTSymbols);
+    unsigned t = decode_pt(d, in, kTSymbols);
     if (t >= kTSymbols) return false;
     if (t > 2) {
+      d.used[used++] = static_cast<uint16_t>(i);
       d.c_len[i++] = static_cast<uint8_t>(t - 2);
       continue;
     }
-    unsigned zeros = t == 0 ? 1 : t == 1 ? 3 + d.in.get(4) : 20 + d.in.get(9);
+    unsigned zeros = t == 0 ? 1 : t == 1 ? 3 + in.get(4) : 20 + in.get(9);
     if (i + zeros > n) return fail(d, DecodeFault::kRunPastEnd);
-    while (zeros-- > 0) d.c_len[i++] = 0;
+    i += zeros;
   }
-  while (i < kCSymbols) d.c_len[i++] = 0;
-  return build_decode_table(kCSymbols, d.c_len, kCTableBits, d.c_table, d.left, d.right, d.fault);
+  d.in = in;
+  d.used_count = used;
+  return build_decode_table(d, kCSymbols, d.c_len, kCTableBits, d.c_table, d.c_bits);
 }
 
 bool read_block_header(BodyDecoder& d) {
@@ -101,80 +194,27 @@ bool read_block_header(BodyDecoder& d) {
   return read_pt_lengths(d, kTSymbols, 5, 3) && read_c_lengths(d) && read_pt_lengths(d, kPSymbols, 4, 0);
 }
 
-// One C symbol, or kCSymbols when the block header was bad.
-unsigned decode_c(BodyDecoder& d) {
-  if (d.block_items == 0 && !read_block_header(d)) return kCSymbols;
+// One C symbol read from `in`, the caller's copy of d.in; kCSymbols when the block
+// header or the code was bad.
+unsigned decode_c(BodyDecoder& d, BitReader& in) {
+  if (d.block_items == 0) {
+    d.in = in;
+    const bool ok = read_block_header(d);
+    in = d.in;
+    if (!ok) return kCSymbols;
+  }
   --d.block_items;
-  unsigned bits = d.in.peek(16);
-  unsigned value = d.c_table[bits >> (16 - kCTableBits)];
-  for (unsigned mask = 1u << (15 - kCTableBits); value >= kCSymbols && value < kTreeNodes && mask != 0;
-       mask >>= 1) {
-    value = (bits & mask) ? d.right[value] : d.left[value];
-  }
-  if (value >= kCSymbols) {
-    fail(d, DecodeFault::kIncompleteCode);
-    return kCSymbols;
-  }
-  d.in.skip(d.c_len[value]);
-  return value;
+  return decode_symbol(d, in, d.c_table, d.c_bits, d.c_len, kCSymbols);
 }
 
-unsigned decode_distance_code(BodyDecoder& d) {
-  unsigned b = decode_pt(d, kPSymbols);
+unsigned decode_distance_code(BodyDecoder& d, BitReader& in) {
+  unsigned b = decode_pt(d, in, kPSymbols);
   if (b >= kPSymbols) return 0;  // the fault is set; the caller stops after this item
   if (b <= 1) return b;
-  return (1u << (b - 1)) + d.in.get(b - 1);
+  return (1u << (b - 1)) + in.get(b - 1);
 }
 
 }  // namespace
-
-bool build_decode_table(unsigned symbol_count, const uint8_t* lengths, unsigned table_bits,
-                        uint16_t* table, uint16_t* left, uint16_t* right, DecodeFault& fault) {
-  auto bad = [&fault](DecodeFault f) {
-    if (fault == DecodeFault::kNone) fault = f;
-    return false;
-  };
-  uint32_t count[kLongestCode + 1] = {};
-  for (unsigned i = 0; i < symbol_count; ++i) {
-    if (lengths[i] > kLongestCode) return bad(DecodeFault::kLengthTooLong);
-    ++count[lengths[i]];
-  }
-  // Codes as 16-bit left-aligned values; a complete code ends exactly at 2^16.
-  uint32_t start[kLongestCode + 2] = {};
-  for (unsigned i = 1; i <= kLongestCode; ++i) start[i + 1] = start[i] + (count[i] << (kLongestCode - i));
-  if (start[kLongestCode + 1] != (1u << kLongestCode)) return bad(DecodeFault::kIncompleteCode);
-
-  const unsigned table_size = 1u << table_bits;
-  const unsigned shift = kLongestCode - table_bits;
-  for (unsigned i = 0; i < table_size; ++i) table[i] = kEmpty;
-  unsigned next_node = symbol_count;
-  for (unsigned symbol = 0; symbol < symbol_count; ++symbol) {
-    unsigned len = lengths[symbol];
-    if (len == 0) continue;
-    uint32_t code = start[len];
-    start[len] += 1u << (kLongestCode - len);
-    if (len <= table_bits) {
-      unsigned first = code >> shift;
-      unsigned entries = 1u << (table_bits - len);
-      for (unsigned i = 0; i < entries; ++i) table[first + i] = static_cast<uint16_t>(symbol);
-      continue;
-    }
-    // A complete canonical code is prefix-free, so the path of a long code meets only
-    // empty links or nodes of other long codes, never a symbol.
-    uint16_t* link = &table[code >> shift];
-    for (int bit = 15 - static_cast<int>(table_bits); bit >= 16 - static_cast<int>(len); --bit) {
-      if (*link == kEmpty) {
-        if (next_node >= 2 * symbol_count - 1) return bad(DecodeFault::kIncompleteCode);
-        left[next_node] = kEmpty;
-        right[next_node] = kEmpty;
-        *link = static_cast<uint16_t>(next_node++);
-      }
-      link = (code >> bit) & 1u ? &right[*link] : &left[*link];
-    }
-    *link = static_cast<uint16_t>(symbol);
-  }
-  return true;
-}
 
 DecodeFault decoder_fault(const BodyDecoder& decoder) { return decoder.fault; }
 
@@ -192,8 +232,9 @@ namespace {
 constexpr unsigned kWindowMask = kWindowSize - 1;
 
 // Copies n bytes within the window from copy_from to window_pos, a byte at a time in
-// effect: a copy may overlap its own output and wraps at the end of the window.
-void copy_in_window(BodyDecoder& d, unsigned n) {
+// effect: a copy may overlap its own output and wraps at the end of the window. Inlined:
+// a small member has a copy every few symbols.
+[[gnu::always_inline]] inline void copy_in_window(BodyDecoder& d, unsigned n) {
   uint8_t* w = d.window;
   unsigned from = d.copy_from;
   unsigned to = d.window_pos;
@@ -226,26 +267,43 @@ DecodeStatus decoder_decode(BodyDecoder& d, unsigned count, uint8_t* window) {
     d.copy_left -= n;
     produced = n;
   }
+  // The loop reads from a local copy of the bit input and keeps the window position in
+  // a local: stores into the window could alias the decoder's own fields, which would
+  // keep both in memory on every symbol.
+  BitReader in = d.in;
+  unsigned pos = d.window_pos;
+  bool ok = true;
   while (produced < count) {
-    unsigned c = decode_c(d);
-    if (c >= kCSymbols) return DecodeStatus::kBadTable;
+    unsigned c = decode_c(d, in);
+    if (c >= kCSymbols) {
+      ok = false;
+      break;
+    }
     if (c < 256) {
-      d.window[d.window_pos] = static_cast<uint8_t>(c);
-      d.window_pos = (d.window_pos + 1) & kWindowMask;
+      d.window[pos] = static_cast<uint8_t>(c);
+      pos = (pos + 1) & kWindowMask;
       ++produced;
       continue;
     }
     unsigned length = c - kLengthSymbolBase;
     // Format note: the distance counts back from the byte before the current one, and
     // the source wraps in the window, so a copy may overlap its own output.
-    unsigned distance_code = decode_distance_code(d);
-    if (d.fault != DecodeFault::kNone) return DecodeStatus::kBadTable;
-    d.copy_from = (d.window_pos - distance_code - 1) & kWindowMask;
+    unsigned distance_code = decode_distance_code(d, in);
+    if (d.fault != DecodeFault::kNone) {
+      ok = false;
+      break;
+    }
+    d.copy_from = (pos - distance_code - 1) & kWindowMask;
     unsigned n = length < count - produced ? length : count - produced;
+    d.window_pos = pos;
     copy_in_window(d, n);
+    pos = d.window_pos;
     d.copy_left = length - n;
     produced += n;
   }
+  d.in = in;
+  d.window_pos = pos;
+  if (!ok) return DecodeStatus::kBadTable;
   // The count bytes just made, out of the window (count <= 2048, so no overlap).
   unsigned first = kWindowSize - start < count ? kWindowSize - start : count;
   std::memcpy(window, d.window + start, first);

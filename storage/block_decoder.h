@@ -25,6 +25,8 @@ enum class DecodeFault {
   kIncompleteCode,    // code lengths that are over-full or leave gaps (Kraft sum != 1)
 };
 
+// The widest the lookup tables get. A block whose longest code is shorter gets a table
+// only that wide: for a small member, filling a wide table costs more than decoding it.
 constexpr unsigned kCTableBits = 12;
 constexpr unsigned kPTableBits = 8;
 constexpr unsigned kTreeNodes = 2 * kCSymbols - 1;
@@ -37,10 +39,18 @@ struct BodyDecoder {
 
   uint8_t c_len[kCSymbols] = {};
   uint8_t pt_len[kTSymbols] = {};      // T lengths, then P lengths of the block
-  uint16_t c_table[1u << kCTableBits] = {};
-  uint16_t pt_table[1u << kPTableBits] = {};  // T codes, then P codes
-  uint16_t left[kTreeNodes] = {};   // overflow tree for codes longer than the table width;
-  uint16_t right[kTreeNodes] = {};  // nodes are numbered from the alphabet size upward
+  // The tables and the tree are left unset here: a block header builds each one before
+  // any symbol is read through it, and a failed header stops the decoder for good.
+  unsigned c_bits = 0;   // width of c_table as built for this block (0..kCTableBits)
+  unsigned pt_bits = 0;  // width of pt_table as built (0..kPTableBits)
+  uint16_t c_table[1u << kCTableBits];  // entry format: see block_decoder.cpp
+  uint16_t pt_table[1u << kPTableBits];  // T codes, then P codes
+  uint16_t left[kTreeNodes];   // overflow tree for codes longer than the table width;
+  uint16_t right[kTreeNodes];  // nodes are numbered from the alphabet size upward
+  // The symbols with a non-zero length in the code being read, in rising order, so that
+  // building its table visits only those.
+  uint16_t used[kCSymbols];
+  unsigned used_count = 0;
 
   // Content so far, as a ring: position of the next byte, and any copy not yet done.
   uint8_t window[kWindowSize] = {};
@@ -48,12 +58,6 @@ struct BodyDecoder {
   unsigned copy_left = 0;
   unsigned copy_from = 0;
 };
-
-// Builds a lookup table of 2^table_bits entries from symbol_count code lengths; codes
-// longer than table_bits continue in the left/right tree. False (with the fault set)
-// unless the lengths form a complete prefix code with no length above 16.
-bool build_decode_table(unsigned symbol_count, const uint8_t* lengths, unsigned table_bits,
-                        uint16_t* table, uint16_t* left, uint16_t* right, DecodeFault& fault);
 
 DecodeFault decoder_fault(const BodyDecoder& decoder);
 

@@ -12,35 +12,42 @@ namespace {
 // The group of eight needs at most 1 flag byte and 8 matches of 3 bytes.
 constexpr uint32_t kGroupRoom = 24;
 
-// T symbols: 0 one zero length, 1 a run of 3-18 zeros (4 more bits), 2 a run of 20 or
-// more (9 more bits), 3-18 the lengths 1-16.
-void count_t_frequencies(BlockEncoder& e, unsigned c_count) {
-  std::memset(e.t_freq, 0, sizeof e.t_freq);
+// Walks the first n C lengths as the T code sends them, handing each T symbol with its
+// extra field to step(t, extra_bits, extra). T symbols: 0 one zero length, 1 a run of
+// 3-18 zeros (4 more bits), 2 a run of 20 or more (9 more bits), 3-18 the lengths 1-16.
+// The count pass and the send pass both walk here, so they cannot disagree.
+template <typename Step>
+void walk_c_lengths(const uint8_t* c_len, unsigned n, Step step) {
   unsigned i = 0;
-  while (i < c_count) {
-    unsigned k = e.c_len[i++];
+  while (i < n) {
+    unsigned k = c_len[i++];
     if (k != 0) {
-      ++e.t_freq[k + 2];
+      step(k + 2, 0, 0);
       continue;
     }
     unsigned run = 1;
-    while (i < c_count && e.c_len[i] == 0) {
+    while (i < n && c_len[i] == 0) {
       ++i;
       ++run;
     }
     if (run <= 2) {
-      e.t_freq[0] += static_cast<uint16_t>(run);
+      for (unsigned r = 0; r < run; ++r) step(0, 0, 0);
     } else if (run <= 18) {
-      ++e.t_freq[1];
+      step(1, 4, run - 3);
     } else if (run == 19) {
       // Format note: a run of 19 does not fit the 4-bit field, so it goes out as
       // one single zero and a run of 18.
-      ++e.t_freq[0];
-      ++e.t_freq[1];
+      step(0, 0, 0);
+      step(1, 4, 15);
     } else {
-      ++e.t_freq[2];
+      step(2, 9, run - 20);
     }
   }
+}
+
+void count_t_frequencies(BlockEncoder& e, unsigned c_count) {
+  std::memset(e.t_freq, 0, sizeof e.t_freq);
+  walk_c_lengths(e.c_len, c_count, [&e](unsigned t, unsigned, unsigned) { ++e.t_freq[t]; });
 }
 
 unsigned used_count(const uint8_t* lengths, unsigned n) {
@@ -72,37 +79,13 @@ void send_pt_lengths(BlockEncoder& e, unsigned n, unsigned count_bits, unsigned 
   }
 }
 
-void send_t_symbol(BlockEncoder& e, unsigned t) { e.out.put(e.p_len[t], e.p_code[t]); }
-
 void send_c_lengths(BlockEncoder& e) {
   unsigned n = used_count(e.c_len, kCSymbols);
   e.out.put(9, n);
-  unsigned i = 0;
-  while (i < n) {
-    unsigned k = e.c_len[i++];
-    if (k != 0) {
-      send_t_symbol(e, k + 2);
-      continue;
-    }
-    unsigned run = 1;
-    while (i < n && e.c_len[i] == 0) {
-      ++i;
-      ++run;
-    }
-    if (run <= 2) {
-      for (unsigned r = 0; r < run; ++r) send_t_symbol(e, 0);
-    } else if (run <= 18) {
-      send_t_symbol(e, 1);
-      e.out.put(4, run - 3);
-    } else if (run == 19) {
-      send_t_symbol(e, 0);
-      send_t_symbol(e, 1);
-      e.out.put(4, 15);
-    } else {
-      send_t_symbol(e, 2);
-      e.out.put(9, run - 20);
-    }
-  }
+  walk_c_lengths(e.c_len, n, [&e](unsigned t, unsigned extra_bits, unsigned extra) {
+    e.out.put(e.p_len[t], e.p_code[t]);
+    if (extra_bits != 0) e.out.put(extra_bits, extra);
+  });
 }
 
 void send_block(BlockEncoder& e) {

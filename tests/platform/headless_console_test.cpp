@@ -53,6 +53,26 @@ TEST(HeadlessConsole, APauseHidesTheKeysBehindItFromOneFlush) {
   EXPECT_EQ(c.key_peek(), 'b');
 }
 
+// The observer stands where the terminal backend shows the screen: not for a key_get
+// that finds its key waiting, but for each wait, sleep and flush.
+TEST(HeadlessConsole, TheShowObserverIsCalledWhereTheTerminalWouldShowTheScreen) {
+  HeadlessConsole c;
+  c.key('a').pause().key('b');
+  int shows = 0;
+  c.set_show_observer([&] { ++shows; });
+  run_headless(c, [&] {
+    console().key_get();
+    EXPECT_EQ(shows, 0) << "the key was waiting";
+    console().key_get();
+    EXPECT_EQ(shows, 1) << "the pause made it wait";
+    console().sleep(5);
+    console().flush();
+    EXPECT_EQ(shows, 3);
+    console().idle(1);
+  });
+  EXPECT_EQ(shows, 4) << "the last wait, before the run ended";
+}
+
 TEST(HeadlessConsole, SleepAndAdvanceMoveTheVirtualClockOnly) {
   HeadlessConsole c;
   c.set_clock({3, 23, 12, 2026}, {23, 59, 59, 80});

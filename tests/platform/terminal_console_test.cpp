@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/exit.h"
+#include "tests/platform/terminal_interpreter.h"
 
 namespace kelmor {
 namespace {
@@ -97,7 +98,12 @@ TEST(TerminalConsole, SetsUpDrawsReadsAKeyAndGivesTheTerminalBack) {
   ASSERT_TRUE(read_until(c, "K")) << c.output;
   std::string setup = c.output;
   EXPECT_NE(setup.find("\x1b[?1049h\x1b[?25l\x1b[?1000h\x1b[?1002h\x1b[?1006h\x1b=\x1b[?1036h"), std::string::npos);
-  EXPECT_NE(setup.find("\x1b[0;97;44mK"), std::string::npos) << "the cell, in colour";
+  // The cell, in colour: what follows the clear, read back through the test-side terminal.
+  const size_t clear = setup.find("\x1b[0m\x1b[2J");
+  ASSERT_NE(clear, std::string::npos);
+  TerminalScreen shown;
+  shown.feed(setup.substr(clear, setup.find('K', clear) + 1 - clear));
+  EXPECT_EQ(shown.at(0, 0), (ShownCell{U'K', Pen{15, 4}})) << "the cell, in colour";
   send(c, "a");
   int status = finish(c);
   ASSERT_TRUE(WIFEXITED(status));

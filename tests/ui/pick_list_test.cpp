@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/screen_renderer.h"
+#include "tests/platform/terminal_interpreter.h"
 #include "tests/ui/control_fixture.h"
 #include "ui/screen.h"
 
@@ -702,6 +703,7 @@ TEST_F(PickListTest, ADownRedrawsOnlyTheTwoLinesAndSendsOnlyThem) {
   setup(l, lines, 2, 10, 10, 30);
   pick_list(kPickDraw, l);
   ScreenRenderer renderer;
+  TerminalScreen terminal;
   std::string out;
   CursorView cursor;
   renderer.render(con.cells(), cursor, out);
@@ -709,6 +711,7 @@ TEST_F(PickListTest, ADownRedrawsOnlyTheTwoLinesAndSendsOnlyThem) {
   // A cell the Down has no business touching: it must survive.
   con.cells()[6 * kScreenCols + 20] = Cell{'Z', kNormal};
   renderer.render(con.cells(), cursor, out);
+  terminal.feed(out);
   std::vector<Cell> before = cells_copy();
 
   EXPECT_EQ(pick_list(kPickNext, l), kPickMoved);
@@ -724,10 +727,12 @@ TEST_F(PickListTest, ADownRedrawsOnlyTheTwoLinesAndSendsOnlyThem) {
   EXPECT_EQ(changed, 2 * 19);
   out.clear();
   renderer.render(con.cells(), cursor, out);
-  // Two runs of 19 cells, each behind a cursor move ("\e[4;12H", 7 bytes). The old line
-  // takes the colour still in force from the full draw; the new one needs one colour
-  // change ("\e[0;34;47m", 10 bytes): 7 + 19 + 7 + 10 + 19.
-  EXPECT_EQ(out.size(), 62u);
+  terminal.feed(out);
+  EXPECT_EQ(screen_difference(terminal, expected_screen(con.cells(), cursor, RenderStyle{})), "");
+  // At most two runs of 19 cells, each behind a cursor move ("\e[4;12H", 7 bytes). The
+  // old line takes the colour still in force from the full draw; the new one needs one
+  // colour change (at most "\e[0;34;47m", 10 bytes): 7 + 19 + 7 + 10 + 19.
+  EXPECT_LE(out.size(), 62u);
   EXPECT_LT(out.size() * 10, full);
 }
 
