@@ -46,9 +46,8 @@ void put16(EventRecord& r, size_t at, uint16_t v) {
 // Up to `width` bytes from `at`, ending early at a zero byte.
 std::string_view slot_text(const EventRecord& r, size_t at, size_t width) {
   const char* p = reinterpret_cast<const char*>(r.bytes + at);
-  size_t n = 0;
-  while (n < width && p[n] != '\0') ++n;
-  return std::string_view(p, n);
+  const void* zero = std::memchr(p, 0, width);
+  return std::string_view(p, zero ? static_cast<size_t>(static_cast<const char*>(zero) - p) : width);
 }
 
 void put_slot(EventRecord& r, size_t at, size_t width, std::string_view text) {
