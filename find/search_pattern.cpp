@@ -89,11 +89,20 @@ int find_pattern(const uint8_t* text, int length) {
 }
 
 bool field_holds_pattern(const uint8_t* text, int length) {
-  if (text == nullptr) return false;
+  const SearchPattern& p = g_search_pattern;
+  if (text == nullptr || p.length <= 0) return false;
   int end = length;
   while (end > 0 && text[end - 1] == ' ') --end;
-  end += g_search_pattern.trailing_blanks;
-  return find_pattern(text, end < length ? end : length) >= 0;
+  end += p.trailing_blanks;
+  if (end > length) end = length;
+  if (end < p.length) return false;
+  // Most fields lack the pattern's last character in either case altogether; memchr
+  // says so faster than the search can.
+  const uint8_t last = p.folded[p.length - 1];
+  const size_t n = static_cast<size_t>(end);
+  if (std::memchr(text, last, n) == nullptr && (!is_upper(last) || std::memchr(text, last + 32, n) == nullptr))
+    return false;
+  return find_pattern(text, end) >= 0;
 }
 
 void reset_find_state() { g_search_pattern = SearchPattern{}; }
