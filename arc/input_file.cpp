@@ -14,4 +14,12 @@ bool read_input_file(const std::string& name, uint64_t limit, std::string& out, 
   return false;
 }
 
+bool read_state_text(const std::string& name, bool& present, std::string& text, std::string& why) {
+  constexpr uint64_t kLargestState = 64ull * 1024 * 1024;
+  present = file_exists(name.c_str());
+  if (!present || file_read_whole(name.c_str(), text, kLargestState) == kFileOk) return true;
+  why = "cannot read " + printable(name);
+  return false;
+}
+
 }  // namespace kelmor::arc
