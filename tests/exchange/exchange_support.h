@@ -52,6 +52,10 @@ void make_event(const EventFields& fields, EventRecord& record, Schedule& schedu
 EventFields event_fields(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
                      const char* time, const char* clock);
 
+// Every rule with its edge cases (ends between occurrences, times the form refuses,
+// Multi interval days with an end among them), each with a first line that names it.
+std::vector<EventFields> rule_events();
+
 AddressRecord address_template();
 // An address on the template, with the older layout's 2-character state when asked.
 struct AddressFields {
