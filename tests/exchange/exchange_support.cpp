@@ -73,6 +73,25 @@ std::string python_with(const std::vector<std::string>& modules) {
   return "";
 }
 
+std::string khal_new_command(const std::string& root) {
+  std::filesystem::create_directories(root + "/calendar");
+  std::filesystem::create_directories(root + "/db");
+  write_text(root + "/config",
+             "[calendars]\n[[kelmor]]\npath = " + root + "/calendar\ntype = calendar\n"
+             "[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"
+             "timeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+             "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+             "[sqlite]\npath = " + root + "/db/khal.db\n");
+  return "env -i PATH=/usr/bin:/bin TZ=UTC LC_ALL=C.UTF-8 HOME=" + quote(root) + " khal -c " +
+         quote(root + "/config") + " new -a kelmor ";
+}
+
+std::string calcurse_export(const std::string& folder, const std::string& apts, int* status) {
+  write_text(folder + "/apts", apts);
+  write_text(folder + "/todo", "");
+  return run("env -i PATH=/usr/bin:/bin HOME=" + quote(folder) + " calcurse -D " + quote(folder) + " -xical", status);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream s(text);

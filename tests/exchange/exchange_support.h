@@ -31,6 +31,13 @@ bool have_program(const std::string& name);
 // A python3 that imports every module named (Debian's, not a pyenv shim); empty if none.
 std::string python_with(const std::vector<std::string>& modules);
 
+// khal with a configuration of its own below `root` (its vdir is root/calendar, its
+// zone Europe/Berlin, run in UTC): the command that adds an event, for the arguments.
+std::string khal_new_command(const std::string& root);
+// calcurse's own iCalendar export of appointments given in its data format ("apts"),
+// run in `folder`; `status` gets its exit code.
+std::string calcurse_export(const std::string& folder, const std::string& apts, int* status);
+
 // Lines of text, split at LF.
 std::vector<std::string> lines_of(const std::string& text);
 
