@@ -28,7 +28,6 @@ namespace {
 
 struct Occurrence {
   DayNumber day;
-  int minutes;   // kNoTimeOfDay sorts first
   uint32_t entry;  // into the ClientArray
 };
 
@@ -47,25 +46,35 @@ std::string rule_text(uint16_t code) {
   return rule ? rule->menu_item : std::string(21, ' ');
 }
 
-// "Wed 06 Mar 2024  02:30 PM  Same Day each week     Team meeting", or with --tsv
-// "2024-03-06<TAB>Wed<TAB>02:30<TAB>PM<TAB>Same Day each week<TAB>C00012<TAB>Team meeting".
-std::string agenda_line(DayNumber d, const EventRecord& r, uint16_t code, uint32_t account, bool tsv) {
+// A line is the date and then what the event shows on every one of its days, each made
+// once: "Wed 06 Mar 2024" + "  02:30 PM  Same Day each week     Team meeting", or with
+// --tsv "2024-03-06<TAB>Wed" + "<TAB>02:30<TAB>PM<TAB>Same Day each week<TAB>C00012<TAB>Team meeting".
+std::string date_text(DayNumber d, bool tsv) {
   int month, day, year, weekday;
   day_number_to_date(d, month, day, year, weekday);
-  const std::string wd = std::string(weekday_name(weekday)).substr(0, 3);
+  char text[32];
+  if (tsv) std::snprintf(text, sizeof text, "%04d-%02d-%02d\t%.3s", year, month, day, weekday_name(weekday));
+  else std::snprintf(text, sizeof text, "%.3s %02d %.3s %04d", weekday_name(weekday), day, month_name(month), year);
+  return text;
+}
+
+std::string event_text(const EventRecord& r, uint16_t code, uint32_t account, bool tsv) {
   const std::string time = record_text_to_utf8(event_time(r)), clock = record_text_to_utf8(event_clock(r));
-  char text[64];
   if (tsv) {
     char name[7];
     std::snprintf(name, sizeof name, "C%05u", static_cast<unsigned>(account % 100000));
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d\t%s\t", year, month, day, wd.c_str());
-    return text + std::string(trim_right(time)) + "\t" + std::string(trim_right(clock)) + "\t" +
+    return "\t" + std::string(trim_right(time)) + "\t" + std::string(trim_right(clock)) + "\t" +
            std::string(trim_right(rule_text(code))) + "\t" + name + "\t" + first_line(r);
   }
-  std::snprintf(text, sizeof text, "%s %02d %.3s %04d  ", wd.c_str(), day, month_name(month), year);
-  std::string out = text + time + " " + clock + "  " + rule_text(code) + " " + first_line(r);
-  return std::string(trim_right(out));
+  return std::string(trim_right("  " + time + " " + clock + "  " + rule_text(code) + " " + first_line(r)));
 }
+
+// What an event that occurs shows, read once.
+struct Shown {
+  bool read = false;
+  int minutes = kNoTimeOfDay;  // kNoTimeOfDay sorts first
+  std::string text;
+};
 
 bool agenda_range(const CommandLine& line, DayNumber& from, DayNumber& to, std::string& why) {
   if (const std::string* v = line.value("--from")) {
@@ -109,6 +118,7 @@ int cmd_agenda(const CommandLine& line) {
   const ClientArray& a = *clients;
 
   std::vector<Occurrence> found;
+  found.reserve(a.count * 4);
   int month, day, year, weekday;
   day_number_to_date(from, month, day, year, weekday);
   for (DayNumber first = date_to_day_number(month, 1, year); first != 0 && first <= to;) {
@@ -116,7 +126,7 @@ int cmd_agenda(const CommandLine& line) {
       DayNumber shadows[kCandidateCount];
       const int n = month_shadows(a.entries[k], month, year, shadows);
       for (int i = 0; i < n; ++i)
-        if (shadows[i] >= from && shadows[i] <= to) found.push_back({shadows[i], kNoTimeOfDay, k});
+        if (shadows[i] >= from && shadows[i] <= to) found.push_back({shadows[i], k});
     }
     first = static_cast<DayNumber>(first + days_in_month(year, month));
     if (++month > 12) month = 1, ++year;
@@ -124,29 +134,44 @@ int cmd_agenda(const CommandLine& line) {
   }
 
   // The events that occur, each read once.
-  std::vector<std::unique_ptr<EventRecord>> records(a.count + 1);
+  std::vector<Shown> shown(a.count + 1);
   {
     ArchiveSessionScope session(file);
     for (const Occurrence& o : found) {
-      if (records[o.entry]) continue;
-      auto r = std::make_unique<EventRecord>();
+      Shown& e = shown[o.entry];
+      if (e.read) continue;
+      EventRecord r;
       char name[13];
       make_event_member_name(a.accounts[o.entry], name);
-      const ArchiveExtract x =
-          archive_extract(file, name, a.entries[o.entry].offset, r->bytes, kEventRecordSize, current);
+      const ArchiveExtract x = archive_extract(file, name, a.entries[o.entry].offset, r.bytes, kEventRecordSize, current);
       if (x.status != kArchiveOk)
         return report_status(file, x.status,
                              std::string(name, 6) + ": " + (x.reason.empty() ? "cannot be read" : x.reason));
-      records[o.entry] = std::move(r);
+      e = Shown{true, event_time_of_day(r), event_text(r, a.entries[o.entry].frequency, a.accounts[o.entry], tsv)};
     }
   }
-  for (Occurrence& o : found) o.minutes = event_time_of_day(*records[o.entry]);
-  std::stable_sort(found.begin(), found.end(), [](const Occurrence& x, const Occurrence& y) {
-    return x.day != y.day ? x.day < y.day : x.minutes < y.minutes;
-  });
-  std::string out;
-  for (const Occurrence& o : found)
-    out += agenda_line(o.day, *records[o.entry], a.entries[o.entry].frequency, a.accounts[o.entry], tsv) + "\n";
+  // By day (counted into place: a year has a few hundred days and tens of thousands of
+  // occurrences), then by time within the day, the order found kept otherwise.
+  std::vector<uint32_t> start_of_day(to - from + 2, 0);
+  for (const Occurrence& o : found) ++start_of_day[o.day - from + 1];
+  for (size_t d = 1; d < start_of_day.size(); ++d) start_of_day[d] += start_of_day[d - 1];
+  std::vector<Occurrence> sorted(found.size());
+  for (const Occurrence& o : found) sorted[start_of_day[o.day - from]++] = o;
+  size_t size = 0;
+  for (size_t at = 0, end = 0; at < sorted.size(); at = end) {
+    for (end = at; end < sorted.size() && sorted[end].day == sorted[at].day;) size += shown[sorted[end++].entry].text.size();
+    std::stable_sort(sorted.begin() + static_cast<long>(at), sorted.begin() + static_cast<long>(end),
+                     [&](const Occurrence& x, const Occurrence& y) { return shown[x.entry].minutes < shown[y.entry].minutes; });
+  }
+  std::string out, date;
+  out.reserve(size + sorted.size() * 17);
+  DayNumber dated = 0;
+  for (const Occurrence& o : sorted) {
+    if (o.day != dated) date = date_text(dated = o.day, tsv);
+    out += date;
+    out += shown[o.entry].text;
+    out += '\n';
+  }
   if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
     say("cannot write to standard output");
     return 1;

@@ -90,8 +90,11 @@ std::string outcome_text(ItemKind kind, const std::vector<std::pair<std::string,
   for (const char* verb : {"added", "changed", "deleted"}) {
     std::string names;
     for (const auto& [v, account] : done)
-      if (v == verb) names += " " + member_label(kind, account);
-    if (!names.empty()) out += (out.empty() ? "" : ", ") + std::string(verb) + names;
+      if (v == verb) names.append(" ").append(member_label(kind, account));
+    if (names.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += verb;
+    out += names;
   }
   return out.empty() ? "unchanged" : out;
 }
@@ -262,7 +265,7 @@ uint64_t records_hash(ItemKind kind, const std::vector<const ItemRecord*>& recor
 }
 
 ItemExport export_items(ItemKind kind, const std::string& file, const std::vector<ItemRecord>& live,
-                        const std::vector<ArchiveItem>& items) {
+                        const std::vector<ArchiveItem>& items, bool as_one_text) {
   ItemExport out;
   // Each member with the UID it goes out with ("" for KELMOR's own).
   std::vector<std::pair<const ItemRecord*, std::string>> members;
@@ -275,9 +278,10 @@ ItemExport export_items(ItemKind kind, const std::string& file, const std::vecto
     const UtcTime now = utc_now();
     const EventExport exported = export_events(
         events, file, format_dtstamp(now.year, now.month, now.day, now.hour, now.minute, now.second), {});
-    for (const ExportedEvent& e : exported.items)
-      out.files.push_back({e.file_name, e.uid, calendar_text(std::vector<const ExportedEvent*>{&e})});
-    out.whole = calendar_text(exported);
+    if (as_one_text) out.whole = calendar_text(exported);
+    else
+      for (const ExportedEvent& e : exported.items)
+        out.files.push_back({e.file_name, e.uid, calendar_text(std::vector<const ExportedEvent*>{&e})});
     for (const LeftOutEvent& e : exported.left_out) out.left_out.push_back(left_out_line(e));
     return out;
   }
@@ -285,8 +289,8 @@ ItemExport export_items(ItemKind kind, const std::string& file, const std::vecto
   addresses.reserve(members.size());
   for (const auto& [r, uid] : members) addresses.push_back({r->account, address_of(*r), uid});
   for (ExportedCard& card : export_addresses(addresses, file)) {
-    out.whole += card.text;
-    out.files.push_back({card.file_name, card.uid, std::move(card.text)});
+    if (as_one_text) out.whole += card.text;
+    else out.files.push_back({card.file_name, card.uid, std::move(card.text)});
   }
   return out;
 }

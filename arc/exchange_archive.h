@@ -64,21 +64,21 @@ std::vector<ArchiveItem> archive_items(const std::vector<ItemRecord>& live, cons
 // The content hash of an item's records, as the vdir state keeps it.
 uint64_t records_hash(ItemKind kind, const std::vector<const ItemRecord*>& records);
 
-// The files of some items: one per vdir file, and all as one text for a single file.
+// The files of some items: one per vdir file, or all as one text for a single file.
 struct OutFile {
   std::string name;
   std::string uid;
   std::string text;
 };
 struct ItemExport {
-  std::vector<OutFile> files;
-  std::string whole;
+  std::vector<OutFile> files;         // unless `whole` was asked for
+  std::string whole;                  // with `as_one_text`
   std::vector<std::string> left_out;  // "C00012 left out: ...", for stderr
 };
 // A foreign UID goes out only with an item of one member; the members of a larger one
 // go out under KELMOR's UIDs. DTSTAMP is now.
 ItemExport export_items(ItemKind kind, const std::string& file, const std::vector<ItemRecord>& live,
-                        const std::vector<ArchiveItem>& items);
+                        const std::vector<ArchiveItem>& items, bool as_one_text = false);
 
 // --- Items coming in, and where they go.
 

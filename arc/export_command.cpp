@@ -72,7 +72,7 @@ int cmd_export(const CommandLine& line) {
     say(why);
     return 1;
   }
-  const ItemExport out = export_items(kind, file, live, archive_items(live, map, archive_stem(file), false));
+  const ItemExport out = export_items(kind, file, live, archive_items(live, map, archive_stem(file), false), !dir);
   for (const std::string& left : out.left_out) say(printable(file) + ": " + left);
 
   int code = 0;

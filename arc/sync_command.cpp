@@ -28,6 +28,7 @@ struct Sync {
   ImportTarget target;
   std::vector<ArchiveItem> items;  // of target.live
   std::vector<VdirItem> folder;
+  std::map<std::string, size_t> item_by_uid, folder_by_uid;  // into items and folder
   std::set<std::string> written_or_removed;  // any file touched: the folder is read again
   // Items the folder changed in a way that could not go in: nothing is written over
   // them, and they keep the state of the last sync, so that the next one says so again.
@@ -41,16 +42,20 @@ void forget_uid(Sync& s, const std::string& uid) {
   s.target.map_changed = true;
 }
 
-const ArchiveItem* find_item(const std::vector<ArchiveItem>& items, const std::string& uid) {
-  for (const ArchiveItem& i : items)
-    if (i.uid == uid) return &i;
-  return nullptr;
+const ArchiveItem* find_item(const Sync& s, const std::string& uid) {
+  const auto it = s.item_by_uid.find(uid);
+  return it == s.item_by_uid.end() ? nullptr : &s.items[it->second];
 }
 
-const VdirItem* find_folder_item(const std::vector<VdirItem>& folder, const std::string& uid) {
-  for (const VdirItem& v : folder)
-    if (v.side.uid == uid) return &v;
-  return nullptr;
+const VdirItem* find_folder_item(const Sync& s, const std::string& uid) {
+  const auto it = s.folder_by_uid.find(uid);
+  return it == s.folder_by_uid.end() ? nullptr : &s.folder[it->second];
+}
+
+void set_items(Sync& s) {
+  s.items = archive_items(s.target.live, s.target.map, s.target.stem, true);
+  s.item_by_uid.clear();
+  for (size_t k = 0; k < s.items.size(); ++k) s.item_by_uid.emplace(s.items[k].uid, k);
 }
 
 std::vector<const ItemRecord*> records_of(const Sync& s, const ArchiveItem& item) {
@@ -70,7 +75,7 @@ bool write_item(Sync& s, const ArchiveItem& item, const std::string& note, std::
   const ItemExport out = export_items(s.target.kind, s.target.file, s.target.live, {item});
   for (const std::string& left : out.left_out) say(printable(s.target.file) + ": " + left);
   s.refused = s.refused || !out.left_out.empty();
-  const VdirItem* there = find_folder_item(s.folder, item.uid);
+  const VdirItem* there = find_folder_item(s, item.uid);
   std::vector<std::string> old_files = there ? there->side.files : std::vector<std::string>{};
   const bool split = item.members.size() > 1;
   if (split) forget_uid(s, item.uid);
@@ -104,7 +109,7 @@ int read_archive_side(Sync& s, std::string& why) {
   const int status = read_live_items(s.target.file, s.target.kind, s.target.live, why);
   s.target.live_by_account.clear();
   for (size_t i = 0; i < s.target.live.size(); ++i) s.target.live_by_account.emplace(s.target.live[i].account, i);
-  s.items = archive_items(s.target.live, s.target.map, s.target.stem, true);
+  set_items(s);
   return status;
 }
 
@@ -112,10 +117,16 @@ bool read_folder_side(Sync& s, const std::vector<uint8_t>& templ, const SyncStat
   std::vector<VdirText> files;
   if (!read_vdir_files(s.dir, s.target.kind, files, why)) return false;
   s.folder = read_vdir_items(s.target.kind, files, templ, false);
-  for (VdirItem& v : s.folder)
-    for (const SyncItemState& was : last.items)
-      if (was.uid == v.side.uid && was.files == v.side.files && was.file_hash == v.side.file_hash)
-        v.side.content_hash = was.content_hash;
+  std::map<std::string, const SyncItemState*> before;
+  for (const SyncItemState& was : last.items) before.emplace(was.uid, &was);
+  s.folder_by_uid.clear();
+  for (size_t k = 0; k < s.folder.size(); ++k) {
+    VdirItem& v = s.folder[k];
+    s.folder_by_uid.emplace(v.side.uid, k);
+    const auto was = before.find(v.side.uid);
+    if (was != before.end() && was->second->files == v.side.files && was->second->file_hash == v.side.file_hash)
+      v.side.content_hash = was->second->content_hash;
+  }
   return true;
 }
 
@@ -126,7 +137,7 @@ SyncState state_after(const Sync& s, const SyncState& last) {
   for (const SyncItemState& was : last.items)
     if (s.unsettled.count(was.uid)) state.items.push_back(was);
   for (const VdirItem& v : s.folder)
-    if (const ArchiveItem* a = find_item(s.items, v.side.uid); a && !s.unsettled.count(v.side.uid))
+    if (const ArchiveItem* a = find_item(s, v.side.uid); a && !s.unsettled.count(v.side.uid))
       state.items.push_back({v.side.uid, v.side.files, v.side.file_hash, records_hash(s.target.kind, records_of(s, *a))});
   return state;
 }
@@ -159,7 +170,7 @@ int cmd_sync(const CommandLine& line) {
   s.target.kind = kind;
   int status = open_target(s.target, why);
   if (status != kArchiveOk) return report_status(file, status, why);
-  s.items = archive_items(s.target.live, s.target.map, s.target.stem, true);
+  set_items(s);
   const std::vector<uint8_t> templ = read_template(file, kind);
   if (!read_folder_side(s, templ, last, why)) return fail(why);
 
@@ -176,11 +187,11 @@ int cmd_sync(const CommandLine& line) {
     std::vector<uint32_t> deleted;
   };
   std::vector<IntoArchive> into;
-  std::set<std::string> write_uids;
+  std::map<std::string, std::string> write_uids;  // with the note of each
   std::vector<std::pair<const VdirItem*, std::string>> remove_items;
   for (const SyncStep& step : steps) {
-    const VdirItem* v = find_folder_item(s.folder, step.uid);
-    const ArchiveItem* a = find_item(s.items, step.uid);
+    const VdirItem* v = find_folder_item(s, step.uid);
+    const ArchiveItem* a = find_item(s, step.uid);
     switch (step.action) {
       case SyncAction::kAddToArchive:
       case SyncAction::kChangeArchive:
@@ -195,7 +206,7 @@ int cmd_sync(const CommandLine& line) {
         break;
       }
       case SyncAction::kWriteToDir:
-        write_uids.insert(step.uid);
+        write_uids[step.uid] = step.note;
         break;
       case SyncAction::kRemoveFromDir:
         forget_uid(s, step.uid);
@@ -215,7 +226,7 @@ int cmd_sync(const CommandLine& line) {
     if (out.refused) s.unsettled.insert(i.step->uid);
     std::printf("%s\n", out.line.c_str());
     // A file without a UID gives way to KELMOR's, which has one.
-    const VdirItem* v = find_folder_item(s.folder, i.step->uid);
+    const VdirItem* v = find_folder_item(s, i.step->uid);
     if (!out.refused && i.planned.item && v && v->incoming.info.uid.empty())
       remove_items.push_back({v, ""});
   }
@@ -227,17 +238,15 @@ int cmd_sync(const CommandLine& line) {
   for (const auto& [v, note] : remove_items)
     if (!s.unsettled.count(v->side.uid) && !remove_item_files(s, *v, note, why)) return fail(why);
   for (const ArchiveItem& a : s.items) {
-    if (s.unsettled.count(a.uid) || (!write_uids.count(a.uid) && find_folder_item(s.folder, a.uid))) continue;
-    std::string note;
-    for (const SyncStep& step : steps)
-      if (step.uid == a.uid && step.action == SyncAction::kWriteToDir) note = step.note;
-    if (!write_item(s, a, note, why)) return fail(why);
+    const auto wanted = write_uids.find(a.uid);
+    if (s.unsettled.count(a.uid) || (wanted == write_uids.end() && find_folder_item(s, a.uid))) continue;
+    if (!write_item(s, a, wanted == write_uids.end() ? "" : wanted->second, why)) return fail(why);
   }
   if (s.target.map_changed && !save_uid_map(file, s.target.map, why)) return fail(why);
 
   // The state: the folder as it is now, against the archive as it is now.
   if (!s.written_or_removed.empty() && !read_folder_side(s, templ, SyncState{}, why)) return fail(why);
-  s.items = archive_items(s.target.live, s.target.map, s.target.stem, true);
+  set_items(s);
   if (!save_sync_state(s.dir, state_after(s, last), why)) return fail(why);
   if (std::fflush(stdout) != 0) return 1;
   return s.refused ? kSomeItemsRefused : 0;
