@@ -168,11 +168,12 @@ int cmd_sync(const CommandLine& line) {
   }
   s.target.file = file;
   s.target.kind = kind;
+  const std::vector<uint8_t> templ = read_template(file, kind);
+  if (!read_folder_side(s, templ, last, why)) return fail(why);
+  // The listing comes last, right before the choices and the adds.
   int status = open_target(s.target, why);
   if (status != kArchiveOk) return report_status(file, status, why);
   set_items(s);
-  const std::vector<uint8_t> templ = read_template(file, kind);
-  if (!read_folder_side(s, templ, last, why)) return fail(why);
 
   std::vector<ArchiveSideItem> archive_side;
   for (const ArchiveItem& a : s.items) archive_side.push_back({a.uid, records_hash(kind, records_of(s, a))});
@@ -247,7 +248,8 @@ int cmd_sync(const CommandLine& line) {
   // The state: the folder as it is now, against the archive as it is now.
   if (!s.written_or_removed.empty() && !read_folder_side(s, templ, SyncState{}, why)) return fail(why);
   set_items(s);
-  if (!save_sync_state(s.dir, state_after(s, last), why)) return fail(why);
+  const SyncState now = state_after(s, last);
+  if (format_sync_state(now) != format_sync_state(last) && !save_sync_state(s.dir, now, why)) return fail(why);
   if (std::fflush(stdout) != 0) return 1;
   return s.refused ? kSomeItemsRefused : 0;
 }

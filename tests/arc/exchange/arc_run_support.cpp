@@ -2,6 +2,7 @@
 #include "tests/arc/exchange/arc_run_support.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -29,7 +30,10 @@ std::vector<std::string> ArcRun::lines() const { return lines_of(out); }
 
 ArcRun arc(const std::string& folder, const std::string& args, const std::string& env) {
   ArcRun r;
-  const std::string out = folder + "/.arc-stdout", err = folder + "/.arc-stderr";
+  // Each run its own files: tests run side by side, some in the same folder.
+  static int runs = 0;
+  const std::string tag = std::to_string(::getpid()) + "-" + std::to_string(++runs);
+  const std::string out = folder + "/.arc-stdout-" + tag, err = folder + "/.arc-stderr-" + tag;
   const std::string command = "cd " + quote(folder) + " && " + (env.empty() ? "" : "env " + env + " ") +
                               quote(arc_program()) + " " + args + " >" + quote(out) + " 2>" + quote(err);
   const int rc = std::system(command.c_str());
@@ -88,7 +92,8 @@ std::vector<LiveMember> live_members(const std::string& file, bool addresses) {
 }
 
 std::string member_names(const std::string& file) {
-  const ArcRun r = arc(".", "list " + quote(file));
+  const std::filesystem::path path(file);
+  const ArcRun r = arc(path.has_parent_path() ? path.parent_path().string() : ".", "list " + quote(path.filename()));
   std::string names;
   for (const std::string& line : r.lines()) {
     const size_t at = line.find(" name=");
