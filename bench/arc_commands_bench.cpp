@@ -99,7 +99,7 @@ BENCHMARK(BM_ExportCommand5000)->Unit(benchmark::kMillisecond);
 // that, not the mapping, is most of the time.
 void BM_ImportCommand5000IntoANewFile(benchmark::State& state) {
   const BenchFiles& f = files();
-  int round = 0;
+  static int round = 0;  // a new file every time, across repetitions too
   for (auto _ : state) {
     state.PauseTiming();
     const std::string target = f.folder + "/CNEW" + std::to_string(1000 + round++) + ".CDB";
