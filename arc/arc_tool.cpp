@@ -9,6 +9,7 @@
 
 #include "arc/command_line.h"
 #include "arc/history_commands.h"
+#include "arc/exchange_commands.h"
 #include "arc/member_commands.h"
 #include "arc/upkeep_commands.h"
 #include "arc/report.h"
@@ -47,25 +48,61 @@ const char kUsage[] =
     "                            the old file is kept as FILE.BAK (or FILE.BAK.1, ...)\n"
     "  compact FILE              the same, keeping only the live members\n"
     "      --keep-history        keep the deleted versions as well\n"
+    "\n"
+    "Calendars and address books (FILE's name says which: an event file gives iCalendar,\n"
+    "CADDRESS.ADB gives vCards):\n"
+    "  export FILE               every live event as one iCalendar, or one vCard per live\n"
+    "                            address, on standard output\n"
+    "      -o OUT                into the file OUT instead\n"
+    "      --vdir DIR            one file per item in DIR, named after its UID; writes only\n"
+    "                            what changed and removes the files of KELMOR's own items\n"
+    "                            that are gone\n"
+    "  import FILE IN            add the new items of the .ics or .vcf file IN, change those\n"
+    "  import FILE --vdir DIR    that changed; one line per item: added C00042, changed\n"
+    "                            C00012, unchanged or refused: reason (a missing FILE is made)\n"
+    "      --dry-run             report what it would do, change nothing\n"
+    "      --strict              refuse text that does not fit instead of wrapping or cutting\n"
+    "  agenda FILE               every occurrence from today for 7 days, by date and time:\n"
+    "                            date, EventTime, rule and first description line\n"
+    "      --from YYYY-MM-DD --days N\n"
+    "      --tsv                 tab-separated: date, weekday, EventTime, clock, rule,\n"
+    "                            member, first line\n"
+    "  sync FILE --vdir DIR      two-way with the vdir DIR: its changes and deletions since\n"
+    "                            the last sync into FILE, then FILE's out to DIR; where both\n"
+    "                            changed, KELMOR's version stays and the other is added\n"
     "  --help                    show this text\n"
     "\n"
     "Exit status: 0 done; 1 usage error, failure, or a refused restore, salvage or\n"
     "compact; 2 no such member or account; 3 damaged (or something left out);\n"
-    "4 read error; 5 archive in use; 44 archive cannot be opened.\n";
+    "4 read error; 5 archive in use; 6 some items refused or left out (export, import,\n"
+    "sync); 44 archive cannot be opened.\n";
+
+// Said after the text when the commands of the calendars are not in this build.
+const char kWithoutExchange[] =
+    "\n"
+    "This kelmor-arc was built without libical and belcard: export, import, agenda and\n"
+    "sync say so and end with status 1.\n";
+
+constexpr OptionSpec kExportOptions[] = {{"-o", true}, {"--vdir", true}};
+constexpr OptionSpec kImportOptions[] = {{"--vdir", true}, {"--dry-run", false}, {"--strict", false}};
+constexpr OptionSpec kAgendaOptions[] = {{"--from", true}, {"--days", true}, {"--tsv", false}};
+constexpr OptionSpec kSyncOptions[] = {{"--vdir", true}};
 
 struct Command {
   const char* name;
-  size_t words;  // FILE and what follows it
+  size_t min_words, max_words;  // FILE and what follows it
   int (*run)(const CommandLine&);
   std::span<const OptionSpec> options;
 };
 
 const Command kCommands[] = {
-    {"list", 1, cmd_list, kMemberOptions},       {"check", 1, cmd_check, kMemberOptions},
-    {"extract", 2, cmd_extract, kMemberOptions}, {"delete", 2, cmd_delete, kMemberOptions},
-    {"add", 3, cmd_add, kMemberOptions},         {"history", 2, cmd_history, {}},
-    {"restore", 2, cmd_restore, kRestoreOptions}, {"salvage", 1, cmd_salvage, {}},
-    {"compact", 1, cmd_compact, kCompactOptions},
+    {"list", 1, 1, cmd_list, kMemberOptions},         {"check", 1, 1, cmd_check, kMemberOptions},
+    {"extract", 2, 2, cmd_extract, kMemberOptions},   {"delete", 2, 2, cmd_delete, kMemberOptions},
+    {"add", 3, 3, cmd_add, kMemberOptions},           {"history", 2, 2, cmd_history, {}},
+    {"restore", 2, 2, cmd_restore, kRestoreOptions},  {"salvage", 1, 1, cmd_salvage, {}},
+    {"compact", 1, 1, cmd_compact, kCompactOptions},  {"export", 1, 1, cmd_export, kExportOptions},
+    {"import", 1, 2, cmd_import, kImportOptions},     {"agenda", 1, 1, cmd_agenda, kAgendaOptions},
+    {"sync", 1, 1, cmd_sync, kSyncOptions},
 };
 
 bool wants_help(int argc, char** argv) {
@@ -80,6 +117,7 @@ int dispatch(int argc, char** argv) {
   if (argc < 2) return usage_error("missing command");
   if (wants_help(argc, argv)) {
     std::fputs(kUsage, stdout);
+    if (!kExchangeCommandsBuilt) std::fputs(kWithoutExchange, stdout);
     return 0;
   }
   const std::string name = argv[1];
@@ -88,10 +126,11 @@ int dispatch(int argc, char** argv) {
     CommandLine line;
     std::string why;
     if (!parse_command_line(argc, argv, c.options, line, why)) return usage_error(why);
-    if (line.words.size() != c.words) return usage_error("wrong number of arguments for " + name);
+    if (line.words.size() < c.min_words || line.words.size() > c.max_words)
+      return usage_error("wrong number of arguments for " + name);
     return c.run(line);
   }
-  return usage_error("unknown command " + name);
+  return usage_error("unknown command " + printable(name));
 }
 
 }  // namespace

@@ -18,13 +18,16 @@ bool parse_command_line(int argc, char** argv, std::span<const OptionSpec> allow
   if (argc >= 2) out.command = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a.size() < 2 || a[0] != '-' || a[1] != '-') {
-      out.words.push_back(a);
-      continue;
-    }
     const OptionSpec* spec = nullptr;
     for (const OptionSpec& s : allowed)
       if (a == s.name) spec = &s;
+    // A short option ("-o") only where the command takes it; "-x" is a word otherwise,
+    // as it always was.
+    const bool long_form = a.size() >= 2 && a[0] == '-' && a[1] == '-';
+    if (!spec && !long_form) {
+      out.words.push_back(a);
+      continue;
+    }
     if (!spec) {
       why = "unknown option " + a;
       return false;
@@ -51,6 +54,18 @@ bool parse_number(std::string_view text, uint64_t limit, uint64_t& out) {
   }
   if (n > limit) return false;
   out = n;
+  return true;
+}
+
+bool parse_iso_date(std::string_view text, int& year, int& month, int& day) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  uint64_t y = 0, m = 0, d = 0;
+  if (!parse_number(text.substr(0, 4), 9999, y) || !parse_number(text.substr(5, 2), 12, m) ||
+      !parse_number(text.substr(8, 2), 31, d) || m == 0 || d == 0)
+    return false;
+  year = static_cast<int>(y);
+  month = static_cast<int>(m);
+  day = static_cast<int>(d);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The command line of kelmor-arc, parsed in one place: the command, its words and its
-// options ("--name value" or "--name" alone), checked against what the command accepts.
+// options ("--name value" or "--name" alone, and the short "-o" where a command takes
+// it), checked against what the command accepts.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 namespace kelmor::arc {
 
 struct OptionSpec {
-  const char* name;  // "--start"
+  const char* name;  // "--start", or "-o"
   bool takes_value;
 };
 
@@ -33,6 +34,9 @@ bool parse_command_line(int argc, char** argv, std::span<const OptionSpec> allow
 
 // A decimal number of at most ten digits, not above `limit`.
 bool parse_number(std::string_view text, uint64_t limit, uint64_t& out);
+// "YYYY-MM-DD" with a month of 1..12 and a day of 1..31; whether the day exists in
+// that month is the caller's to check.
+bool parse_iso_date(std::string_view text, int& year, int& month, int& day);
 // The option's value as a number; true also when the option is absent (`out` unchanged).
 // `why` gets "bad value for --x: v".
 bool number_option(const CommandLine& line, std::string_view name, uint64_t limit, uint64_t& out,

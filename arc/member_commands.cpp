@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "arc/listing.h"
+#include "arc/input_file.h"
 #include "arc/report.h"
-#include "platform/files.h"
 #include "storage/archive.h"
 
 namespace kelmor::arc {
@@ -21,29 +21,6 @@ bool valid_member_name(const std::string& name) {
   if (name[0] < 'A' || name[0] > 'Z' || name[0] == 'Z') return false;
   for (int i = 1; i < 6; ++i)
     if (name[i] < '0' || name[i] > '9') return false;
-  return true;
-}
-
-bool read_whole_file(const std::string& name, std::vector<uint8_t>& out, std::string& why) {
-  File f;
-  if (file_open_read(name.c_str(), f) != kFileOk) {
-    why = "cannot open " + name;
-    return false;
-  }
-  uint64_t size = file_size(f);
-  if (size > kLargestBody) {
-    file_close(f);
-    why = name + " is too large";
-    return false;
-  }
-  out.resize(static_cast<size_t>(size));
-  size_t got = 0;
-  int rc = size ? file_read(f, out.data(), out.size(), got) : kFileOk;
-  file_close(f);
-  if (rc != kFileOk) {
-    why = "cannot read " + name;
-    return false;
-  }
   return true;
 }
 
@@ -144,9 +121,10 @@ int cmd_add(const CommandLine& line) {
   if (!schedule_from_options(line, schedule, why)) return usage_error(why);
   if (!valid_member_name(name))
     return usage_error("a member name is a letter (not Z) and five digits: " + name);
-  std::vector<uint8_t> body;
-  if (!read_whole_file(line.words[2], body, why)) return usage_error(why);
-  const ArchiveChange a = archive_add(file, name, body, schedule);
+  std::string body;
+  if (!read_input_file(line.words[2], kLargestBody, body, why)) return usage_error(why);
+  const ArchiveChange a =
+      archive_add(file, name, std::span(reinterpret_cast<const uint8_t*>(body.data()), body.size()), schedule);
   // A refusal's reason says all that its screen notice says.
   if (!a.notice.empty() && a.status == kArchiveOk) say(a.notice);
   return report_status(file, a.status, a.reason);
@@ -167,9 +145,9 @@ int cmd_check(const CommandLine& line) {
   size_t deleted = 0;
   for (const ArchiveHeader& h : in.members) deleted += h.deleted() ? 1 : 0;
   for (const ArchiveFinding& f : in.damage)
-    std::fprintf(stderr, "kelmor-arc: %s: offset %llu: %s\n", file.c_str(),
+    std::fprintf(stderr, "kelmor-arc: %s: offset %llu: %s\n", printable(file).c_str(),
                  static_cast<unsigned long long>(f.offset), f.text.c_str());
-  std::printf("%s: %zu members (%zu live, %zu deleted), %s\n", file.c_str(), in.members.size(),
+  std::printf("%s: %zu members (%zu live, %zu deleted), %s\n", printable(file).c_str(), in.members.size(),
               in.members.size() - deleted, deleted,
               in.damage.empty() ? "sound" : (std::to_string(in.damage.size()) + " damaged").c_str());
   return in.damage.empty() ? 0 : kArchiveDamaged;

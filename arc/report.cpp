@@ -1,6 +1,7 @@
 // kelmor-arc's messages; see report.h.
 #include "arc/report.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "storage/archive.h"
@@ -39,10 +40,43 @@ std::string printable(std::string_view bytes) {
   return s;
 }
 
+std::string printable_utf8(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (size_t k = 0; k < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[k]);
+    if (c < 0x80) {
+      s += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '.';
+      ++k;
+      continue;
+    }
+    // The length of the sequence a lead byte starts, and its smallest code point.
+    const size_t length = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    uint32_t point = length == 2 ? c & 0x1Fu : length == 3 ? c & 0x0Fu : c & 0x07u;
+    bool whole = length != 0 && k + length <= text.size();
+    for (size_t j = 1; whole && j < length; ++j) {
+      const unsigned char more = static_cast<unsigned char>(text[k + j]);
+      whole = (more & 0xC0) == 0x80;
+      point = point << 6 | (more & 0x3Fu);
+    }
+    const uint32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    whole = whole && point >= smallest && point <= 0x10FFFF && (point < 0xD800 || point > 0xDFFF);
+    if (!whole) {
+      s += '.';
+      ++k;
+      continue;
+    }
+    if (point <= 0x9F) s += '.';  // a C1 control
+    else s.append(text.substr(k, length));
+    k += length;
+  }
+  return s;
+}
+
 int report_status(const std::string& file, int status, const std::string& reason) {
   if (status == kArchiveOk) return 0;
   const std::string why = reason.empty() ? status_text(status) : reason;
-  std::fprintf(stderr, "kelmor-arc: %s: %s\n", file.c_str(), why.c_str());
+  std::fprintf(stderr, "kelmor-arc: %s: %s\n", printable(file).c_str(), why.c_str());
   return status;
 }
 

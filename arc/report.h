@@ -11,6 +11,10 @@ namespace kelmor::arc {
 int usage_error(const std::string& text);
 // Bytes shown as text: anything unprintable becomes '.'.
 std::string printable(std::string_view bytes);
+// UTF-8 text from an imported file (a summary, a name) shown as it is, but with every
+// control character (C0, DEL, C1) and every byte that is no part of a well-formed
+// sequence as '.', so that no input can drive the terminal.
+std::string printable_utf8(std::string_view text);
 // A failed status with its reason (or a text for the status); returns the status.
 int report_status(const std::string& file, int status, const std::string& reason);
 // Writes all of `data` to stdout and flushes; false (after saying so) when it could not.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mixed_schedules.h"
 #include "calendar/event_record.h"
 #include "calendar/month_expansion.h"
 #include "platform/exit.h"
@@ -20,13 +21,7 @@
 #include "storage/storage_state.h"
 
 namespace kelmor {
-namespace {
 
-constexpr uint32_t kEvents = 5000;
-
-// A file of mixed rules as years of use leave it: events spread over 1994..2024, most of
-// them once, the recurring ones running for one to five years. Starts and ends only, so
-// the same schedules can go into memory or into archive headers.
 std::vector<Schedule> mixed_schedules(bool all_active, DayNumber month_first) {
   std::mt19937 random(1994);
   const DayNumber from = date_to_day_number(1, 1, 1994), to = date_to_day_number(12, 31, 2024);
@@ -34,7 +29,7 @@ std::vector<Schedule> mixed_schedules(bool all_active, DayNumber month_first) {
   const int weights[10] = {40, 15, 5, 5, 5, 5, 5, 5, 10, 5};
   std::discrete_distribution<int> rule(std::begin(weights), std::end(weights));
   std::vector<Schedule> out;
-  for (uint32_t i = 0; i < kEvents; ++i) {
+  for (uint32_t i = 0; i < kMixedEvents; ++i) {
     Schedule s;
     s.frequency = static_cast<uint16_t>(rule(random) + 1);
     if (all_active) {
@@ -52,6 +47,10 @@ std::vector<Schedule> mixed_schedules(bool all_active, DayNumber month_first) {
   }
   return out;
 }
+
+namespace {
+
+constexpr uint32_t kEvents = kMixedEvents;
 
 void fill_client_array(const std::vector<Schedule>& schedules) {
   ClientArray& a = g_client_array;

@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "bench/exchange_events.h"
 #include "calendar/day_number.h"
 #include "exchange/ical_export.h"
 #include "exchange/ical_import.h"
 #include "exchange/text_values.h"
 
 namespace kelmor {
-namespace {
 
-constexpr uint32_t kExchangeEvents = 5000;
-
-// Every rule, at times and on days spread over 1994..2024, most ending on 31 December
-// 2066: the long expansions are the import's worst case.
+// The long expansions of these are the import's worst case.
 std::vector<ExportEvent> exchange_events() {
   std::mt19937 random(2024);
   const DayNumber from = date_to_day_number(1, 1, 1994);
@@ -49,6 +46,8 @@ std::vector<ExportEvent> exchange_events() {
   }
   return out;
 }
+
+namespace {
 
 std::string exported_text(bool keep_kelmor_properties) {
   const std::string text = calendar_text(export_events(exchange_events(), "CEVENT01.CDB", "20250101T000000Z", {}));

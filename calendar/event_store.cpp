@@ -6,6 +6,7 @@
 
 #include "calendar/month_expansion.h"
 #include "storage/archive.h"
+#include "storage/archive_template.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
 #include "ui/message_box.h"
@@ -13,8 +14,6 @@
 
 namespace kelmor {
 namespace {
-
-const char kTemplateMember[] = "A0000094.MNU";
 
 std::string event_file() {
   return std::string(g_storage.archive_name, strnlen(g_storage.archive_name, sizeof g_storage.archive_name));
@@ -37,7 +36,7 @@ int extract_event(uint32_t account, uint32_t position) {
 int extract_template(EventRecord& record) {
   Schedule scratch;
   const ArchiveExtract x =
-      archive_extract(event_file(), kTemplateMember, 0, record.bytes, kEventRecordSize, scratch);
+      archive_extract(event_file(), kTemplateMemberName, 0, record.bytes, kEventRecordSize, scratch);
   show_notice(x.notice);
   return x.status;
 }

@@ -150,6 +150,20 @@ int propose(const ClientEntry& e, const MonthFrame& m, DayNumber out[kCandidateC
   return c.count;
 }
 
+// What the pass takes of one entry for the month: see month_shadows.
+int shadows(const ClientEntry& e, const MonthFrame& m, DayNumber out[kCandidateCount]) {
+  // A start of 0 or past 2077 is no date (records from other tools); and an event that
+  // starts after the month or ends before it cannot have a shadow in it.
+  if (e.start_day == 0 || e.start_day > kLastDayNumber) return 0;
+  if (e.start_day > m.last || e.end_day < m.first) return 0;
+  DayNumber candidates[kCandidateCount];
+  const int n = propose(e, m, candidates);
+  int count = 0;
+  for (int i = 0; i < n; ++i)
+    if (accept_candidate(candidates[i], e.start_day, e.end_day, m.first, m.last)) out[count++] = candidates[i];
+  return count;
+}
+
 bool make_month(int month, int year, MonthFrame& m) {
   if (month < 1 || month > 12) return false;
   m.month = month;
@@ -171,6 +185,12 @@ int propose_candidates(const ClientEntry& entry, int month, int year, DayNumber 
   MonthFrame m;
   if (!make_month(month, year, m)) return 0;
   return propose(entry, m, out);
+}
+
+int month_shadows(const ClientEntry& entry, int month, int year, DayNumber out[kCandidateCount]) {
+  MonthFrame m;
+  if (!make_month(month, year, m)) return 0;
+  return shadows(entry, m, out);
 }
 
 void number_event_days(EventArray& events, DayNumber first, int days) {
@@ -199,18 +219,13 @@ int load_month_occurrences() {
   const ClientArray& a = g_client_array;
   MonthFrame m;
   if (month_mode && a.count > 0 && make_month(x.displayed_month, x.displayed_year, m)) {
-    DayNumber candidates[kCandidateCount];
+    DayNumber days[kCandidateCount];
     const uint32_t count = a.count < kClientArrayCapacity ? a.count : kClientArrayCapacity;
     for (uint32_t k = 1; k <= count && !x.overflow; ++k) {
       const ClientEntry& e = a.entries[k];
-      // A start of 0 or past 2077 is no date (records from other tools); and an event
-      // that starts after the month or ends before it cannot have a shadow in it.
-      if (e.start_day == 0 || e.start_day > kLastDayNumber) continue;
-      if (e.start_day > m.last || e.end_day < m.first) continue;
-      const int n = propose(e, m, candidates);
+      const int n = shadows(e, m, days);
       for (int i = 0; i < n; ++i) {
-        const DayNumber d = candidates[i];
-        if (!accept_candidate(d, e.start_day, e.end_day, m.first, m.last)) continue;
+        const DayNumber d = days[i];
         if (x.events.count == kEventArrayCapacity) {
           // Only a shadow that does not fit is an overflow; exactly 500 is a full month.
           x.overflow = true;

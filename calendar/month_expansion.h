@@ -68,6 +68,13 @@ int propose_candidates(const ClientEntry& entry, int month, int year, DayNumber 
 // The acceptance test: a day of the month, not before the start, not after the end.
 bool accept_candidate(DayNumber d, DayNumber start, DayNumber end, DayNumber first, DayNumber last);
 
+// The days of one entry in a month exactly as the pass lays them out (the month view
+// highlights these): nothing for a start of 0 or past 2077, or for an event that starts
+// after the month or ends before it; otherwise the proposals that pass accept_candidate,
+// in proposal order (Multi interval days in interval order, a repeat kept). Returns how
+// many. For everything that shows an event's days outside the month view.
+int month_shadows(const ClientEntry& entry, int month, int year, DayNumber out[kCandidateCount]);
+
 // What each draw of the month view does to the array for the month beginning on
 // `first` with `days` days: gives every entry of the month its day of the month and its
 // position among the entries of the same day (1, 2, ... in array order).

@@ -1,6 +1,6 @@
 // KELMOR's days of a schedule, the RRULE of each rule and the way back; see
-// event_rules.h. Every day list here comes from propose_candidates and
-// accept_candidate, month by month, exactly as the month view gets its days.
+// event_rules.h. Every day list here comes from month_shadows, month by month, exactly
+// as the month view gets its days.
 #include "exchange/event_rules.h"
 
 #include <algorithm>
@@ -49,17 +49,14 @@ void walk_months(const Schedule& s, DayNumber from, DayNumber to, MonthDays mont
   const ClientEntry entry = client_entry_of(s);
   const MonthCursor last = month_of(high);
   for (MonthCursor m = month_of(low); !m.after(last.month, last.year); m.next()) {
-    DayNumber candidates[kCandidateCount];
-    const int n = propose_candidates(entry, m.month, m.year, candidates);
+    DayNumber shadows[kCandidateCount];
+    const int n = month_shadows(entry, m.month, m.year, shadows);
     const DayNumber first = date_to_day_number(m.month, 1, m.year);
     const DayNumber month_last = static_cast<DayNumber>(first + days_in_month(m.year, m.month) - 1);
     DayNumber accepted[kCandidateCount];
     int count = 0;
-    for (int k = 0; k < n; ++k) {
-      const DayNumber d = candidates[k];
-      if (accept_candidate(d, s.start_day, s.end_day, first, month_last) && d >= from && d <= to)
-        accepted[count++] = d;
-    }
+    for (int k = 0; k < n; ++k)
+      if (shadows[k] >= from && shadows[k] <= to) accepted[count++] = shadows[k];
     std::sort(accepted, accepted + count);  // Multi interval days come in interval order
     if (!month_days(accepted, count, month_last)) return;
   }

@@ -93,13 +93,14 @@ const UidMapEntry* find_uid_key(const UidMap& map, std::string_view key) {
 }
 
 void remember_uid_key(UidMap& map, std::string_view key, const std::vector<uint32_t>& accounts) {
-  for (UidMapEntry& e : map.entries) {
-    if (e.key == key) {
-      e.accounts = accounts;
-      return;
-    }
+  for (auto e = map.entries.begin(); e != map.entries.end(); ++e) {
+    if (e->key != key) continue;
+    // An entry without accounts could not be read back.
+    if (accounts.empty()) map.entries.erase(e);
+    else e->accounts = accounts;
+    return;
   }
-  map.entries.push_back({std::string(key), accounts});
+  if (!accounts.empty()) map.entries.push_back({std::string(key), accounts});
 }
 
 std::string uid_of_account(const UidMap& map, uint32_t account) {

@@ -36,7 +36,8 @@ std::string format_uid_map(const UidMap& map);
 bool parse_uid_map(std::string_view text, UidMap& out, std::string& error);
 
 const UidMapEntry* find_uid_key(const UidMap& map, std::string_view key);
-// Sets the accounts of `key`, adding the entry when it is new.
+// Sets the accounts of `key`, adding the entry when it is new; no accounts at all
+// forget the key.
 void remember_uid_key(UidMap& map, std::string_view key, const std::vector<uint32_t>& accounts);
 // The UID an account came in with, for writing it back to the same vdir; empty when the
 // account came with a hash or not through the map at all.

@@ -122,13 +122,46 @@ std::string card_text(const AddressRecord& r, const std::string& uid) {
 
 // --- Import.
 
-// The cards of a file, each from its BEGIN:VCARD to its END:VCARD line, with the
-// version line set to 4.0.
+// A content line as belcard takes it. A plain text value has no "\;" in RFC 6350, and
+// belcard refuses the card; python3-vobject (and so Radicale, which rewrites every card
+// it stores) writes one for each semicolon all the same. Outside the compound values it
+// is a semicolon.
+std::string belcard_line(const std::string& line) {
+  size_t colon = std::string::npos;
+  bool quoted = false;
+  for (size_t k = 0; k < line.size() && colon == std::string::npos; ++k) {
+    if (line[k] == '"') quoted = !quoted;
+    else if (line[k] == ':' && !quoted) colon = k;
+  }
+  if (colon == std::string::npos) return line;
+  std::string name = upper(line.substr(0, std::min(colon, line.find(';'))));
+  name = name.substr(name.find('.') == std::string::npos ? 0 : name.find('.') + 1);
+  static const std::vector<std::string> kCompound = {"ADR", "N", "ORG", "GENDER", "CLIENTPIDMAP"};
+  if (std::find(kCompound.begin(), kCompound.end(), name) != kCompound.end()) return line;
+  std::string out = line.substr(0, colon + 1);
+  for (size_t k = colon + 1; k < line.size(); ++k) {
+    if (line[k] == '\\' && k + 1 < line.size()) {
+      if (line[k + 1] != ';') out += line[k];
+      out += line[++k];
+    } else {
+      out += line[k];
+    }
+  }
+  return out;
+}
+
+// The cards of a file, each from its BEGIN:VCARD to its END:VCARD line, unfolded, with
+// the version line set to 4.0.
 std::vector<std::string> cut_cards(std::string_view text) {
+  std::vector<std::string> lines;
+  for (const std::string& physical : split_lines(text)) {
+    if (!physical.empty() && (physical[0] == ' ' || physical[0] == '\t') && !lines.empty()) lines.back() += physical.substr(1);
+    else lines.push_back(physical);
+  }
   std::vector<std::string> cards;
   std::string card;
   bool inside = false, has_version = false;
-  for (const std::string& line : split_lines(text)) {
+  for (const std::string& line : lines) {
     const std::string head = upper(trim_right(line));
     if (head == "BEGIN:VCARD") {
       inside = true;
@@ -148,7 +181,7 @@ std::vector<std::string> cut_cards(std::string_view text) {
       inside = false;
       continue;
     }
-    card += line + "\r\n";
+    card += belcard_line(line) + "\r\n";
   }
   return cards;
 }

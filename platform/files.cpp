@@ -14,6 +14,7 @@
 #include <ctime>
 
 #include "platform/exit_signals.h"
+#include "platform/file_durability.h"
 
 namespace kelmor {
 
@@ -249,18 +250,72 @@ FileStamp local_file_stamp(std::time_t t) {
 
 std::vector<DirEntry> list_folder(const char* pattern) {
   std::vector<DirEntry> out;
-  DIR* dir = ::opendir(".");
-  if (!dir) return out;
+  list_folder_at(".", pattern, out);
+  return out;
+}
+
+int list_folder_at(const char* folder, const char* pattern, std::vector<DirEntry>& out) {
+  out.clear();
+  DIR* dir = ::opendir(folder);
+  if (!dir) return file_error_number(errno);
+  const std::string prefix = std::string(folder) + "/";
   while (dirent* e = ::readdir(dir)) {
     if (!wildcard_match(pattern, e->d_name)) continue;
     struct stat st;
-    if (::stat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::stat((prefix + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     out.push_back({e->d_name, static_cast<uint64_t>(st.st_size), st.st_mtime});
   }
   ::closedir(dir);
   std::sort(out.begin(), out.end(),
             [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  return out;
+  return kFileOk;
+}
+
+int file_read_whole(const char* name, std::string& out, uint64_t limit) {
+  out.clear();
+  File f;
+  int rc = file_open_read(name, f);
+  if (rc != kFileOk) return rc;
+  const uint64_t size = file_size(f);
+  if (size > limit) {
+    file_close(f);
+    return kFileTooLarge;
+  }
+  out.resize(static_cast<size_t>(size));
+  size_t got = 0;
+  rc = size ? file_read(f, out.data(), out.size(), got) : kFileOk;
+  file_close(f);
+  if (rc != kFileOk) out.clear();
+  return rc;
+}
+
+int file_write_atomic(const char* name, std::string_view bytes) {
+  ExitSignalsHeld held;
+  std::string temp;
+  File f;
+  int rc = file_create_temp(name, temp, f);
+  if (rc != kFileOk) return rc;
+  rc = bytes.empty() ? kFileOk : file_write(f, bytes.data(), bytes.size());
+  if (rc == kFileOk) rc = file_sync(f);
+  const int closed = file_close(f);
+  if (rc == kFileOk) rc = closed;
+  if (rc == kFileOk) rc = file_rename(temp.c_str(), name);
+  if (rc != kFileOk) {
+    file_remove(temp.c_str());
+    return rc;
+  }
+  return folder_sync(name);
+}
+
+bool folder_exists(const char* path) {
+  struct stat st;
+  return ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int folder_create(const char* path) {
+  if (::mkdir(path, 0700) == 0) return folder_sync(path);
+  if (errno == EEXIST && folder_exists(path)) return kFileOk;
+  return file_error_number(errno);
 }
 
 }  // namespace kelmor

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelmor {
@@ -21,6 +22,7 @@ constexpr int kFileShortRead = 30;
 constexpr int kFileNoSpace = 39;
 constexpr int kFileNotRegular = 87;  // a FIFO, a device or a directory
 constexpr int kFileIoError = 31;     // any other failure
+constexpr int kFileTooLarge = 8;     // file_read_whole: more than the caller's limit
 
 // The error number the callers expect for a POSIX errno value.
 int file_error_number(int err);
@@ -69,6 +71,22 @@ FileStamp local_file_stamp(std::time_t t);
 // Regular files of the current folder whose names match `pattern` ("?" one character,
 // "*" any run), sorted by name.
 std::vector<DirEntry> list_folder(const char* pattern);
+// The same in `folder`; kFileNotFound when there is no such folder.
+int list_folder_at(const char* folder, const char* pattern, std::vector<DirEntry>& out);
+
+// --- Whole files, for the companion command's text files (calendars, maps, states).
+
+// A whole regular file into `out`; kFileTooLarge (and nothing read) above `limit` bytes.
+int file_read_whole(const char* name, std::string& out, uint64_t limit);
+// Puts `bytes` in place of the file `name` in one step: a temporary file beside it (mode
+// 0600), flushed, renamed over `name`, then the folder flushed, so that a crash leaves
+// the old file or the new one and never a part. The exit signals wait meanwhile, so no
+// temporary file stays behind. The new file has mode 0600 whatever the old one had.
+int file_write_atomic(const char* name, std::string_view bytes);
+
+bool folder_exists(const char* path);
+// Makes the folder (mode 0700, the parent must exist); kFileOk when it is there already.
+int folder_create(const char* path);
 
 // Fault seam. Counts file_read and file_write calls (and renames, syncs and links) since
 // the last reset; when a counter reaches its trigger, that call fails as described.

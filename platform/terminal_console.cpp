@@ -18,6 +18,7 @@
 
 #include "platform/exit.h"
 #include "platform/terminal_signals.h"
+#include "platform/wall_clock.h"
 
 namespace kelmor {
 namespace {
@@ -291,17 +292,7 @@ TimeOfDay TerminalConsole::time_of_day() {
   return t;
 }
 
-CalendarDate TerminalConsole::date() {
-  time_t now = ::time(nullptr);
-  tm local{};
-  localtime_r(&now, &local);
-  CalendarDate d;
-  d.weekday = local.tm_wday;
-  d.day = local.tm_mday;
-  d.month = local.tm_mon + 1;
-  d.year = local.tm_year + 1900;
-  return d;
-}
+CalendarDate TerminalConsole::date() { return local_date_now(); }
 
 VideoState TerminalConsole::video_state() {
   VideoState v;

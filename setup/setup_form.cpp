@@ -11,6 +11,7 @@
 #include "setup/setup_help.h"
 #include "setup/setup_record.h"
 #include "storage/archive.h"
+#include "storage/archive_template.h"
 #include "storage/storage_state.h"
 #include "ui/legend.h"
 #include "ui/message_box.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr const char* kLegend = "F1=Help  F3/ESC=Finish  F4=EventApptFiles  F9=Colors  F10=Frames";
 constexpr int kLegendRow = 15;
-constexpr const char* kTemplateMember = "A0000094.MNU";
 constexpr const char* kAddressFile = "CADDRESS.ADB";
 
 struct FieldSpec {
@@ -246,11 +246,9 @@ void save_event_name() {
   set_event_file_name(r.event_file);
 }
 
-void create_archive(const char* name, uint8_t* body, uint16_t size) {
+void create_archive(const char* name, uint16_t body_size) {
   g_schedule = Schedule{};
-  g_storage.new_archive = 1;
-  const ArchiveChange a = archive_add(name, kTemplateMember, std::span<const uint8_t>(body, size), g_schedule);
-  g_storage.new_archive = 0;
+  const ArchiveChange a = create_template_archive(name, body_size, g_schedule);
   if (!a.notice.empty()) show_notice_at(24, 1, a.notice.c_str());
 }
 
@@ -266,35 +264,10 @@ void setup_info_line(char out[68]) {
   out[67] = '\0';
 }
 
-void fill_event_template(uint8_t body[1848]) {
-  std::memset(body, 0, kEventBodySize);
-  std::memcpy(body + 2, "00000", 5);
-  // Fourteen description lines of 77 blanks, each ended by a 0 byte; the note of 72.
-  for (int i = 0; i < 14; ++i) std::memset(body + 194 + i * 78, ' ', 77);
-  std::memset(body + 1286, ' ', 72);
-}
-
-void fill_address_template(uint8_t body[620]) {
-  std::memset(body, 0, kAddressBodySize);
-  std::memcpy(body + 2, "00000", 5);
-  const struct {
-    int at, n;
-  } blanks[] = {{28, 41},  {69, 41},  {110, 31}, {141, 31}, {172, 31}, {203, 2},  {206, 11},
-                {217, 31}, {248, 31}, {279, 64}, {343, 64}, {407, 64}, {471, 64}};
-  for (auto b : blanks) std::memset(body + b.at, ' ', static_cast<size_t>(b.n));
-}
-
 void create_missing_archives() {
-  static uint8_t event_body[kEventBodySize];
-  static uint8_t address_body[kAddressBodySize];
-  if (archive_name_usable(g_storage.archive_name) && !file_exists(g_storage.archive_name)) {
-    fill_event_template(event_body);
-    create_archive(g_storage.archive_name, event_body, kEventBodySize);
-  }
-  if (!file_exists(kAddressFile)) {
-    fill_address_template(address_body);
-    create_archive(kAddressFile, address_body, kAddressBodySize);
-  }
+  if (archive_name_usable(g_storage.archive_name) && !file_exists(g_storage.archive_name))
+    create_archive(g_storage.archive_name, kEventBodySize);
+  if (!file_exists(kAddressFile)) create_archive(kAddressFile, kAddressBodySize);
 }
 
 char* setup_form_event_field() { return buffer(kEventFileField); }

@@ -44,9 +44,7 @@ void setup_info_line(char out[68]);
 
 // Steps 14 and 15 of saving: creates a missing EventApptFile and a missing CADDRESS.ADB,
 // each holding only its template member. A name with "?" or "*" is never created.
+// The template bodies are storage/archive_template.h's.
 void create_missing_archives();
-// The blank bodies of the template members: 1848 bytes for events, 620 for addresses.
-void fill_event_template(uint8_t body[1848]);
-void fill_address_template(uint8_t body[620]);
 
 }  // namespace kelmor

@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "setup/setup_form.h"
 #include "storage/archive.h"
+#include "storage/archive_template.h"
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"

@@ -112,6 +112,27 @@ TEST_F(ArcToolTest, HelpGoesToStdoutAndSucceeds) {
   EXPECT_TRUE(r.err.empty());
 }
 
+TEST_F(ArcToolTest, HelpNamesTheCalendarCommandsAndTheirStatus) {
+  ToolRun r = run("--help");
+  for (const char* line : {"  export FILE ", "      -o OUT ", "  import FILE IN ", "  import FILE --vdir DIR ",
+                           "      --dry-run ", "  agenda FILE ", "      --from YYYY-MM-DD --days N", "      --tsv ",
+                           "  sync FILE --vdir DIR ", "6 some items refused or left out"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+}
+
+TEST_F(ArcToolTest, ShortOptionsAreOnlyThoseOfTheCommandAndNamesShowPrintable) {
+  body("one", "x");
+  ASSERT_EQ(run("add CEVENT01.CDB C00001 one").status, 0);
+  // "-o" is export's; to list it is a word, as any "-x" always was.
+  ToolRun list = run("list CEVENT01.CDB -o");
+  EXPECT_EQ(list.status, 1);
+  EXPECT_NE(list.err.find("wrong number of arguments for list"), std::string::npos) << list.err;
+  ToolRun odd = run("\"$(printf 'lis\\033[2Jt')\" CEVENT01.CDB");
+  EXPECT_EQ(odd.status, 1);
+  EXPECT_NE(odd.err.find("unknown command lis.[2Jt"), std::string::npos) << odd.err;
+  EXPECT_EQ(run("export CEVENT01.CDB -o").status, 1) << "-o needs a value";
+}
+
 TEST_F(ArcToolTest, CheckNamesTheDamageAndWhere) {
   body("one", "x");
   ASSERT_EQ(run("add CEVENT01.CDB C00001 one").status, 0);

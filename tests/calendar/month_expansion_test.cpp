@@ -278,6 +278,30 @@ TEST_F(MonthExpansionTest, ProposalsAreBoundedAndOnlyTheAcceptanceTestDecides) {
   EXPECT_FALSE(accept_candidate(last + 1, 1, kDefaultEndDay, first, last));
 }
 
+TEST_F(MonthExpansionTest, MonthShadowsOfEachEntryAreExactlyWhatThePassLaysOut) {
+  add_entry(1, kSameDayEachWeek, dn({8, 3, 1994}), kDefaultEndDay);
+  add_entry(2, kMultiInterval, dn({8, 3, 1994}), kDefaultEndDay, {{7, 7, 28, 60}});  // a repeat kept
+  add_entry(3, kLastDayOfMonth, dn({1, 26, 1994}), dn({9, 1, 1994}));                 // ends in September
+  add_entry(4, kFixedInterval, dn({7, 30, 1994}), kDefaultEndDay, {{3}});
+  add_entry(5, kOnce, dn({9, 16, 1994}), dn({9, 16, 1994}));
+  add_entry(6, kSameDayEachWeek, 0, kDefaultEndDay);                                  // no date
+  add_entry(7, kSameDateEachYear, dn({10, 31, 1994}), kDefaultEndDay);                // starts later
+  for (auto [month, year] : {std::pair{7, 1994}, std::pair{8, 1994}, std::pair{9, 1994}, std::pair{10, 1994}}) {
+    SCOPED_TRACE(month * 10000 + year);
+    ASSERT_EQ(pass(month, year), 0);
+    for (uint32_t k = 1; k <= g_client_array.count; ++k) {
+      DayNumber out[kCandidateCount];
+      const int n = month_shadows(g_client_array.entries[k], month, year, out);
+      std::vector<int> days;
+      for (int i = 0; i < n; ++i) days.push_back(out[i] - date_to_day_number(month, 1, year) + 1);
+      EXPECT_EQ(days, days_of(g_client_array.accounts[k])) << "account " << g_client_array.accounts[k];
+    }
+  }
+  DayNumber out[kCandidateCount];
+  EXPECT_EQ(month_shadows(g_client_array.entries[2], 8, 1994, out), 4);  // 3, 10, 10 and 31 August
+  EXPECT_EQ(month_shadows(g_client_array.entries[1], 13, 1994, out), 0);
+}
+
 TEST_F(MonthExpansionTest, AnEmptyFileGivesNoShadowsAndAccountOne) {
   g_expansion.next_account = 77;
   ASSERT_EQ(pass(8, 1994), 0);

@@ -104,14 +104,6 @@ void browse(Tmux& t, const char* key, const Address& shown, const char* what) {
   expect_form(t, shown, what);
 }
 
-void keep_clear_of_midnight() {
-  time_t now = time(nullptr);
-  tm t;
-  localtime_r(&now, &t);
-  int left = 86400 - (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec);
-  if (left < 180) std::this_thread::sleep_for(std::chrono::seconds(left + 2));
-}
-
 std::string read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -168,7 +160,7 @@ void expect_month_with_today_count(Tmux& t, int count) {
 }
 
 TEST_F(AddressEndToEnd, TwoAddressesAddedBrowsedFoundPrintedAndTheCalendarKeepsItsFile) {
-  keep_clear_of_midnight();
+  today_clear_of_midnight();
   ASSERT_FALSE(arc_bin_.empty()) << "no kelmor-arc: KELMOR_ARC_BIN is not set and none lies beside KELMOR_BIN";
   const std::string arc = Tmux::quote(arc_bin_);
   // A longer list file from an earlier run, which the print must replace.

@@ -60,21 +60,11 @@ int day_number(const Date& d) {
 
 int weekday(const Date& d) { return day_number(d) % 7; }
 
-Date today() {
-  time_t now = time(nullptr);
-  tm t;
-  localtime_r(&now, &t);
-  return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
-}
-
 // A test that starts just before midnight waits for the new day, so that "today" is the
 // same for the test and for the program from start to end.
-void keep_clear_of_midnight() {
-  time_t now = time(nullptr);
-  tm t;
-  localtime_r(&now, &t);
-  int left = 86400 - (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec);
-  if (left < 180) std::this_thread::sleep_for(std::chrono::seconds(left + 2));
+Date today_clear_of_midnight() {
+  const LocalDate d = kelmor_e2e::today_clear_of_midnight();
+  return {d.day, d.month, d.year};
 }
 
 // "Wed 23 Dec 2026", as the event form's title and the browser's header write a date.
@@ -84,16 +74,9 @@ std::string short_date(const Date& d) {
   return s;
 }
 
-// The month view's grid (box at row 1, column 23): day d of a month whose 1st falls on
-// weekday w is cell w + d - 1, at row 6 + cell / 7 and column 26 + 4 * (cell % 7).
-struct CellPlace {
-  int row, col;
-};
+using CellPlace = MonthCell;
 
-CellPlace place_of(int month, int year, int day) {
-  int cell = weekday({1, month, year}) + day - 1;
-  return {6 + cell / 7, 26 + 4 * (cell % 7)};
-}
+CellPlace place_of(int month, int year, int day) { return month_view_cell(month, year, day); }
 
 // The day whose cell blinks (the current day), or 0.
 int blinking_day(const StyledScreen& s, int month, int year) {
@@ -205,8 +188,7 @@ std::vector<std::string> folder_names(const std::string& folder) {
 }
 
 TEST_F(CalendarEndToEnd, WeeklyEventLightsItsDaysAndItsChangeSurvivesANewStart) {
-  keep_clear_of_midnight();
-  const Date d = today();
+  const Date d = today_clear_of_midnight();
   if (d.year < 1980 || d.year > 2065)
     GTEST_SKIP() << "the system date lies outside the years the calendar shows with a next month";
   ASSERT_FALSE(arc_bin_.empty()) << "no kelmor-arc: KELMOR_ARC_BIN is not set and none lies beside KELMOR_BIN";
@@ -335,8 +317,7 @@ TEST_F(CalendarEndToEnd, WeeklyEventLightsItsDaysAndItsChangeSurvivesANewStart) 
 // the month view still lights the third event's days, a new event is refused with
 // 0714 on row 24 and KELMOR goes on; the file stays byte for byte as it was.
 TEST_F(CalendarEndToEnd, ASaveIntoAFileDamagedInTheMiddleIsRefusedOnRow24AndKelmorGoesOn) {
-  keep_clear_of_midnight();
-  const Date d = today();
+  const Date d = today_clear_of_midnight();
   if (d.year < 1980 || d.year > 2065) GTEST_SKIP() << "the system date lies outside the calendar's years";
   ASSERT_FALSE(arc_bin_.empty()) << "no kelmor-arc: KELMOR_ARC_BIN is not set and none lies beside KELMOR_BIN";
   const std::string arc = Tmux::quote(arc_bin_);

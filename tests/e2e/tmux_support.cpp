@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -132,6 +133,50 @@ StyledScreen parse_styled_capture(const std::string& capture, int rows, int cols
     }
   }
   return screen;
+}
+
+namespace {
+
+bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int days_in(int year, int month) {
+  static const int n[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && leap(year) ? 29 : n[month - 1];
+}
+
+// 0 = Sunday; 1 January 1900 was a Monday.
+int weekday_of(int day, int month, int year) {
+  int n = 0;
+  for (int y = 1900; y < year; ++y) n += leap(y) ? 366 : 365;
+  for (int m = 1; m < month; ++m) n += days_in(year, m);
+  return (n + day) % 7;
+}
+
+}  // namespace
+
+MonthCell month_view_cell(int month, int year, int day) {
+  const int cell = weekday_of(1, month, year) + day - 1;
+  return {6 + cell / 7, 26 + 4 * (cell % 7)};
+}
+
+std::set<int> highlighted_days(const StyledScreen& s, int month, int year) {
+  std::set<int> lit;
+  for (int day = 1; day <= days_in(year, month); ++day) {
+    const MonthCell c = month_view_cell(month, year, day);
+    if (s.attr(c.row, c.col) == 0x70 && s.attr(c.row, c.col + 1) == 0x70) lit.insert(day);
+  }
+  return lit;
+}
+
+LocalDate today_clear_of_midnight() {
+  time_t now = time(nullptr);
+  tm t;
+  localtime_r(&now, &t);
+  const int left = 86400 - (t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec);
+  if (left < 180) std::this_thread::sleep_for(std::chrono::seconds(left + 2));
+  now = time(nullptr);
+  localtime_r(&now, &t);
+  return {t.tm_mday, t.tm_mon + 1, t.tm_year + 1900};
 }
 
 Tmux::Tmux(std::string folder) : folder_(std::move(folder)) {

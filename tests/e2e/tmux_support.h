@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,23 @@ struct StyledScreen {
 // map back to DOS ones (bits 0 and 2 swapped); 90-97 or bold give the intensity bit, 5 the
 // blink bit; default colours read as 7 on 0. Each UTF-8 character is one cell.
 StyledScreen parse_styled_capture(const std::string& capture, int rows = 25, int cols = 80);
+
+// The month view's grid (box at row 1, column 23): day d of a month whose 1st falls on
+// weekday w is cell w + d - 1, at row 6 + cell / 7 and column 26 + 4 * (cell % 7).
+struct MonthCell {
+  int row, col;
+};
+MonthCell month_view_cell(int month, int year, int day);
+// The days of the month view of `month` `year` drawn in 70h, the highlight of a day
+// with events (the current day blinks instead).
+std::set<int> highlighted_days(const StyledScreen& s, int month, int year);
+
+// Today in the local zone, after waiting for the next day when midnight is less than
+// three minutes away, so that "today" is the same for the test and for the program.
+struct LocalDate {
+  int day, month, year;
+};
+LocalDate today_clear_of_midnight();
 
 // One tmux server on its own socket, with one 80 x 25 pane and no status line.
 class Tmux {

@@ -231,18 +231,14 @@ TEST(EventImport, AnItemWithoutUidIsKnownByItsContent) {
 TEST(EventImport, ReadsWhatCalcurseExports) {
   if (!test::have_program("calcurse")) GTEST_SKIP() << "calcurse is not installed";
   test::TempFolder folder;
-  test::write_text(folder.file("apts"),
+  int status = 0;
+  const std::string ics = test::calcurse_export(folder.path,
                    "09/15/1994 @ 14:30 -> 09/15/1994 @ 15:30 {1W -> 12/28/1995} |Weekly meeting\n"
                    "09/16/1994 [1] Birthday\n"
                    "09/16/1994 [1] {1Y} Yearly birthday\n"
                    "10/03/1994 @ 09:00 -> 10/03/1994 @ 09:00 {2W -> 12/31/1995 !10/17/1994} |Biweekly but one\n"
                    "10/04/1994 @ 08:00 -> 10/04/1994 @ 08:30 {1M} |Monthly\n"
-                   "10/05/1994 @ 08:00 -> 10/05/1994 @ 08:30 {3D -> 10/14/1994} |Every three days\n");
-  test::write_text(folder.file("todo"), "");
-  int status = 0;
-  const std::string ics = test::run("env -i PATH=/usr/bin:/bin HOME=" + test::quote(folder.path) + " calcurse -D " +
-                                        test::quote(folder.path) + " -xical",
-                                    &status);
+                   "10/05/1994 @ 08:00 -> 10/05/1994 @ 08:30 {3D -> 10/14/1994} |Every three days\n", &status);
   ASSERT_EQ(status, 0);
   ASSERT_NE(ics.find("PRODID:-//calcurse"), std::string::npos) << ics;
   const EventImport in = import_events(ics, test::template_record(), ImportOptions{});
@@ -269,16 +265,7 @@ TEST(EventImport, ReadsWhatKhalWrites) {
   if (!test::have_program("khal")) GTEST_SKIP() << "khal is not installed";
   test::TempFolder folder;
   const std::string root = folder.path;
-  std::filesystem::create_directories(root + "/calendar");
-  std::filesystem::create_directories(root + "/db");
-  test::write_text(root + "/config",
-                   "[calendars]\n[[kelmor]]\npath = " + root + "/calendar\ntype = calendar\n"
-                   "[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"
-                   "timeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
-                   "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
-                   "[sqlite]\npath = " + root + "/db/khal.db\n");
-  const std::string khal = "env -i PATH=/usr/bin:/bin TZ=UTC LC_ALL=C.UTF-8 HOME=" + test::quote(root) +
-                           " khal -c " + test::quote(root + "/config") + " new -a kelmor ";
+  const std::string khal = test::khal_new_command(root);
   int status = 0;
   test::run(khal + "-r weekly -u 2024-06-30 2024-03-06 14:30 15:30 Weekly khal :: the description", &status);
   ASSERT_EQ(status, 0);

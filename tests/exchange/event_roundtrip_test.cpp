@@ -90,38 +90,6 @@ void expect_same_event(const ExportEvent& want, const EventImportItem& got, cons
   EXPECT_TRUE(got.info.notes.empty()) << what << ": " << import_report_line("", got.info);
 }
 
-std::vector<EventFields> rule_events() {
-  auto fields = [](uint16_t code, DayNumber start, DayNumber end, std::vector<uint16_t> intervals, const char* time,
-                 const char* clock) {
-    EventFields s = test::event_fields(code, start, end, intervals, time, clock);
-    s.lines = {"Rule " + std::to_string(code) + " at " + time + " " + clock};
-    return s;
-  };
-  return {
-      fields(1, day(9, 15, 1994), 0, {}, "02:30", "PM"),
-      fields(1, day(1, 1, 1980), 0, {}, "12:00", "AM"),
-      fields(2, day(2, 29, 2000), 0, {}, "09:00", "AM"),
-      fields(2, day(9, 16, 1994), day(9, 16, 1996), {}, "", ""),
-      fields(3, day(9, 15, 1994), 0, {}, "12:15", "AM"),
-      fields(3, day(1, 30, 1995), 0, {}, "12:00", "PM"),
-      fields(4, day(1, 31, 1995), 0, {}, "07:05", "AM"),
-      fields(5, day(10, 4, 1994), 0, {}, "08:00", "HR"),  // the start is no occurrence
-      fields(5, day(10, 25, 1994), day(12, 27, 1994), {}, "08:00", "HR"),
-      fields(6, day(8, 10, 1994), day(9, 21, 1994), {}, "10:00", "AM"),
-      fields(6, day(3, 1, 1996), 0, {}, "25:00", "HR"),    // the form refuses it: a whole day
-      fields(6, day(3, 1, 1996), 0, {}, "10:00", "XY"),    // no clock the form knows
-      fields(7, day(8, 3, 1994), 0, {}, "19:30", "HR"),
-      fields(7, day(8, 3, 1994), day(9, 20, 1994), {}, "19:30", "HR"),  // an end between occurrences
-      fields(8, day(1, 31, 1995), 0, {}, "09:00", "AM"),
-      fields(9, day(1, 15, 1995), day(4, 15, 1995), {90}, "11:11", "AM"),
-      fields(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"),
-      fields(9, day(2, 20, 2000), day(3, 2, 2000), {1}, "06:00", "HR"),
-      fields(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"),
-      fields(10, day(8, 1, 1994), 0, {45, 10, 10, 0}, "", ""),
-      fields(10, day(8, 1, 1994), day(9, 1, 1994), {15, 30, 45, 123}, "09:00", "AM"),  // an end among them
-  };
-}
-
 // Each DTSTART given again as an RDATE: the same days, but no longer the text the export
 // writes, so the import has to expand the rule to see that X-KELMOR agrees.
 std::string with_start_as_rdate(const std::string& text) {
@@ -137,7 +105,7 @@ TEST(EventRoundTrip, EveryRuleComesBackWithItsFieldsAndSchedule) {
   for (bool rdate : {false, true}) {
     std::vector<ExportEvent> events;
     uint32_t account = 10;
-    for (const EventFields& fields : rule_events()) events.push_back(event(account++, fields));
+    for (const EventFields& fields : test::rule_events()) events.push_back(event(account++, fields));
     // Intervals that only Fixed and Multi interval days read still come back.
     events[3].schedule.intervals[2] = 777;
     ExportOptions options;
@@ -178,7 +146,7 @@ TEST(EventRoundTrip, TextWithGlyphsEscapesAndFullLinesComesBack) {
 }
 
 TEST(EventRoundTrip, TheContentHashTellsChangedFromUnchanged) {
-  const ExportEvent e = event(7, rule_events()[6]);
+  const ExportEvent e = event(7, test::rule_events()[6]);
   const RoundTrip t = round_trip({e});
   ASSERT_EQ(t.imported.items.size(), 1u);
   const ImportedEvent& back = t.imported.items[0].events.at(0);
@@ -202,7 +170,7 @@ std::string edited(std::string text, const std::string& from, const std::string&
 }
 
 TEST(EventRoundTrip, AnEventMovedElsewhereKeepsItsNewDayAndTime) {
-  EventFields fields = rule_events()[12];  // BiWeekly from Wednesday 3 August 1994, 19:30 HR
+  EventFields fields = test::rule_events()[12];  // BiWeekly from Wednesday 3 August 1994, 19:30 HR
   const ExportEvent e = event(5, fields);
   const RoundTrip t = round_trip({e});
   // Moved two days later and to 08:15 on a phone; X-KELMOR still names the old ones.
@@ -229,7 +197,7 @@ TEST(EventRoundTrip, AnEventMovedElsewhereKeepsItsNewDayAndTime) {
 }
 
 TEST(EventRoundTrip, AMultiIntervalDayMovedOrDeletedElsewhereMovesItsInterval) {
-  const ExportEvent e = event(13, rule_events()[18]);  // 1 August 1994 + 15, 30, 45, 123
+  const ExportEvent e = event(13, test::rule_events()[18]);  // 1 August 1994 + 15, 30, 45, 123
   const RoundTrip t = round_trip({e});
   ASSERT_EQ(t.exported.items.size(), 5u);
   // The VEVENT of interval 2 (31 August) moved to 2 September, the one of interval 4 deleted.
@@ -253,13 +221,13 @@ TEST(EventRoundTrip, AMultiIntervalDayMovedOrDeletedElsewhereMovesItsInterval) {
 }
 
 TEST(EventRoundTrip, EventsWithNoOccurrenceAreLeftOutAndReported) {
-  EventFields zero = rule_events()[15];
+  EventFields zero = test::rule_events()[15];
   zero.intervals[0] = 0;
-  EventFields ends_early = rule_events()[12];
+  EventFields ends_early = test::rule_events()[12];
   ends_early.end = static_cast<DayNumber>(ends_early.start - 1);
-  EventFields last_day = rule_events()[7];  // Tuesday 4 October; the first last Tuesday is the 25th
+  EventFields last_day = test::rule_events()[7];  // Tuesday 4 October; the first last Tuesday is the 25th
   last_day.end = day(10, 24, 1994);
-  EventFields unknown = rule_events()[0];
+  EventFields unknown = test::rule_events()[0];
   const ExportEvent e4 = [&] {
     ExportEvent e = event(4, unknown);
     e.schedule.frequency = 12;
@@ -277,7 +245,7 @@ TEST(EventRoundTrip, EventsWithNoOccurrenceAreLeftOutAndReported) {
 }
 
 TEST(EventRoundTrip, TheCalendarCarriesVersionProductStampAndUids) {
-  const RoundTrip t = round_trip({event(12, rule_events()[0]), event(3, rule_events()[2])});
+  const RoundTrip t = round_trip({event(12, test::rule_events()[0]), event(3, test::rule_events()[2])});
   const std::vector<std::string> lines = test::lines_of(t.text);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "BEGIN:VCALENDAR");

@@ -73,6 +73,25 @@ std::string python_with(const std::vector<std::string>& modules) {
   return "";
 }
 
+std::string khal_new_command(const std::string& root) {
+  std::filesystem::create_directories(root + "/calendar");
+  std::filesystem::create_directories(root + "/db");
+  write_text(root + "/config",
+             "[calendars]\n[[kelmor]]\npath = " + root + "/calendar\ntype = calendar\n"
+             "[locale]\nlocal_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"
+             "timeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+             "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+             "[sqlite]\npath = " + root + "/db/khal.db\n");
+  return "env -i PATH=/usr/bin:/bin TZ=UTC LC_ALL=C.UTF-8 HOME=" + quote(root) + " khal -c " +
+         quote(root + "/config") + " new -a kelmor ";
+}
+
+std::string calcurse_export(const std::string& folder, const std::string& apts, int* status) {
+  write_text(folder + "/apts", apts);
+  write_text(folder + "/todo", "");
+  return run("env -i PATH=/usr/bin:/bin HOME=" + quote(folder) + " calcurse -D " + quote(folder) + " -xical", status);
+}
+
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
   std::stringstream s(text);
@@ -144,6 +163,44 @@ AddressRecord make_address(const AddressFields& a) {
     write_address_slot(r, kStateSlot, a.state.c_str());
   }
   return r;
+}
+
+namespace {
+
+DayNumber day(int month, int d, int year) { return date_to_day_number(month, d, year); }
+
+}  // namespace
+
+std::vector<EventFields> rule_events() {
+  auto fields = [](uint16_t code, DayNumber start, DayNumber end, std::vector<uint16_t> intervals, const char* time,
+                 const char* clock) {
+    EventFields s = test::event_fields(code, start, end, intervals, time, clock);
+    s.lines = {"Rule " + std::to_string(code) + " at " + time + " " + clock};
+    return s;
+  };
+  return {
+      fields(1, day(9, 15, 1994), 0, {}, "02:30", "PM"),
+      fields(1, day(1, 1, 1980), 0, {}, "12:00", "AM"),
+      fields(2, day(2, 29, 2000), 0, {}, "09:00", "AM"),
+      fields(2, day(9, 16, 1994), day(9, 16, 1996), {}, "", ""),
+      fields(3, day(9, 15, 1994), 0, {}, "12:15", "AM"),
+      fields(3, day(1, 30, 1995), 0, {}, "12:00", "PM"),
+      fields(4, day(1, 31, 1995), 0, {}, "07:05", "AM"),
+      fields(5, day(10, 4, 1994), 0, {}, "08:00", "HR"),  // the start is no occurrence
+      fields(5, day(10, 25, 1994), day(12, 27, 1994), {}, "08:00", "HR"),
+      fields(6, day(8, 10, 1994), day(9, 21, 1994), {}, "10:00", "AM"),
+      fields(6, day(3, 1, 1996), 0, {}, "25:00", "HR"),    // the form refuses it: a whole day
+      fields(6, day(3, 1, 1996), 0, {}, "10:00", "XY"),    // no clock the form knows
+      fields(7, day(8, 3, 1994), 0, {}, "19:30", "HR"),
+      fields(7, day(8, 3, 1994), day(9, 20, 1994), {}, "19:30", "HR"),  // an end between occurrences
+      fields(8, day(1, 31, 1995), 0, {}, "09:00", "AM"),
+      fields(9, day(1, 15, 1995), day(4, 15, 1995), {90}, "11:11", "AM"),
+      fields(9, day(1, 1, 1990), 0, {9364}, "06:00", "HR"),
+      fields(9, day(2, 20, 2000), day(3, 2, 2000), {1}, "06:00", "HR"),
+      fields(10, day(8, 1, 1994), 0, {15, 30, 45, 123}, "09:00", "AM"),
+      fields(10, day(8, 1, 1994), 0, {45, 10, 10, 0}, "", ""),
+      fields(10, day(8, 1, 1994), day(9, 1, 1994), {15, 30, 45, 123}, "09:00", "AM"),  // an end among them
+  };
 }
 
 std::string iso_date(DayNumber d) {

@@ -31,6 +31,13 @@ bool have_program(const std::string& name);
 // A python3 that imports every module named (Debian's, not a pyenv shim); empty if none.
 std::string python_with(const std::vector<std::string>& modules);
 
+// khal with a configuration of its own below `root` (its vdir is root/calendar, its
+// zone Europe/Berlin, run in UTC): the command that adds an event, for the arguments.
+std::string khal_new_command(const std::string& root);
+// calcurse's own iCalendar export of appointments given in its data format ("apts"),
+// run in `folder`; `status` gets its exit code.
+std::string calcurse_export(const std::string& folder, const std::string& apts, int* status);
+
 // Lines of text, split at LF.
 std::vector<std::string> lines_of(const std::string& text);
 
@@ -51,6 +58,10 @@ struct EventFields {
 void make_event(const EventFields& fields, EventRecord& record, Schedule& schedule);
 EventFields event_fields(uint16_t code, DayNumber start, DayNumber end, const std::vector<uint16_t>& intervals,
                      const char* time, const char* clock);
+
+// Every rule with its edge cases (ends between occurrences, times the form refuses,
+// Multi interval days with an end among them), each with a first line that names it.
+std::vector<EventFields> rule_events();
 
 AddressRecord address_template();
 // An address on the template, with the older layout's 2-character state when asked.

@@ -78,6 +78,11 @@ TEST(UidMap, ItsTextReadsBackAndRefusesAnythingElse) {
   EXPECT_FALSE(parse_uid_map("# KELMOR UID map 1\n0012 uid:x\n", back, error));
   EXPECT_EQ(error, "line 2 is not an entry of a UID map");
   EXPECT_FALSE(parse_uid_map("# KELMOR UID map 1\n00012 uid:bad\\q\n", back, error));
+
+  // An item that is gone is forgotten, and a key never seen stays out.
+  remember_uid_key(map, "uid:odd\\uid\nwith line", {});
+  remember_uid_key(map, "uid:never", {});
+  EXPECT_EQ(format_uid_map(map), "# KELMOR UID map 1\n00015 uid:46V2ATLEJ6\n00020 hash:0123456789abcdef\n");
 }
 
 ImportItemInfo item(const std::string& uid) {

@@ -155,10 +155,14 @@ TEST(Vcard, CardsOfOtherProgramsComeInAndTheReportSaysWhatDidNotFit) {
       std::string(60, 'x') + "\r\n  and more\r\nEND:VCARD\r\n"
       // something belcard cannot read does not stop the next card
       "BEGIN:VCARD\r\nVERSION:4.0\r\nthis is no property\r\nEND:VCARD\r\n"
-      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ok €\r\nTEL;TYPE=\"fax,work\":12\r\nEND:VCARD\r\n";
+      "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ok €\r\nTEL;TYPE=\"fax,work\":12\r\nEND:VCARD\r\n"
+      // as Radicale hands it back through python3-vobject: "\;" in plain text, folded
+      // in the middle of one
+      "BEGIN:VCARD\nVERSION:4.0\nUID:KELMOR-CADDRESS-00003\nADR:;;1 A\\; B;C;;;\nFN:Semi\\; Colon\n"
+      "NOTE:first\\n\\nthird\\\n ; with\\, marks and a \\\\ back\nEND:VCARD\n";
   const AddressImport in = import_addresses(file, test::address_template(), false);
   ASSERT_EQ(in.error, "");
-  ASSERT_EQ(in.items.size(), 4u);
+  ASSERT_EQ(in.items.size(), 5u);
   std::vector<std::string> lines;
   for (const AddressImportItem& item : in.items)
     lines.push_back(import_report_line(item.info.refused() ? refused_outcome(item.info) : "added", item.info));
@@ -167,7 +171,12 @@ TEST(Vcard, CardsOfOtherProgramsComeInAndTheReportSaysWhatDidNotFit) {
                        "added \"" + std::string(45, 'N') + "\" (wrapped; cut)",
                        "refused: not a vCard that belcard can read",
                        "added \"Ok €\" (1 character not in CP437 became ?)",
+                       "added \"Semi; Colon\"",
                    }));
+  const AddressRecord& semi = in.items[4].record;
+  EXPECT_EQ(address_field(semi, kNameSlot), "Semi; Colon");
+  EXPECT_EQ(address_field(semi, kStreetSlot), "1 A; B");
+  EXPECT_EQ(address_field(semi, kNoteSlots[2]), "third; with, marks and a \\ back");
   const AddressRecord& jane = in.items[0].record;
   EXPECT_EQ(address_field(jane, kNameSlot), "Jane Roe");
   EXPECT_EQ(address_field(jane, kCompanySlot), "Acme, Sales");
@@ -190,7 +199,7 @@ TEST(Vcard, CardsOfOtherProgramsComeInAndTheReportSaysWhatDidNotFit) {
   EXPECT_EQ(address_field(in.items[3].record, kNameSlot), "Ok ?");
 
   const AddressImport strict = import_addresses(file, test::address_template(), true);
-  ASSERT_EQ(strict.items.size(), 4u);
+  ASSERT_EQ(strict.items.size(), 5u);
   EXPECT_EQ(refused_outcome(strict.items[1].info), "refused: fields do not fit");
   EXPECT_FALSE(strict.items[0].info.refused());
   EXPECT_EQ(import_addresses("no cards", test::address_template(), false).error, "not a vCard file");

@@ -213,6 +213,76 @@ TEST_F(FilesTest, ListFolderMatchesRegularFilesAndSortsThem) {
   EXPECT_EQ(names(list_folder("NONE*")), "");
 }
 
+TEST_F(FilesTest, ListFolderAtReadsAnotherFolderAndSaysWhenThereIsNone) {
+  ASSERT_EQ(mkdir("vdir", 0700), 0);
+  make_file("vdir/b.ics", "2");
+  make_file("vdir/a.ics", "1");
+  make_file("vdir/.kelmor-sync", "");
+  make_file("top.ics", "");
+  ASSERT_EQ(mkdir("vdir/sub.ics", 0700), 0);
+  std::vector<DirEntry> out;
+  ASSERT_EQ(list_folder_at("vdir", "*.ics", out), kFileOk);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].name, "a.ics");
+  EXPECT_EQ(out[1].name, "b.ics");
+  ASSERT_EQ(list_folder_at("vdir", "*", out), kFileOk);
+  EXPECT_EQ(out.size(), 3u);  // the hidden file too, never the folder
+  EXPECT_EQ(list_folder_at("missing", "*", out), kFileNotFound);
+  EXPECT_TRUE(out.empty());
+}
+
+TEST_F(FilesTest, WholeFilesAreReadUpToALimit) {
+  make_file("text", "line one\nline two\n");
+  std::string out;
+  ASSERT_EQ(file_read_whole("text", out, 1000), kFileOk);
+  EXPECT_EQ(out, "line one\nline two\n");
+  make_file("empty", "");
+  ASSERT_EQ(file_read_whole("empty", out, 1000), kFileOk);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(file_read_whole("text", out, 5), kFileTooLarge);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(file_read_whole("missing", out, 1000), kFileNotFound);
+  ASSERT_EQ(mkfifo("fifo", 0600), 0);
+  EXPECT_EQ(file_read_whole("fifo", out, 1000), kFileNotRegular);
+  g_file_faults.read_error_at = g_file_faults.reads + 1;
+  EXPECT_EQ(file_read_whole("text", out, 1000), kFileIoError);
+  EXPECT_EQ(out, "");
+}
+
+TEST_F(FilesTest, AnAtomicWriteReplacesTheWholeFileForTheOwnerOnlyAndLeavesNoTemporaryFile) {
+  make_file("state", "old content that is longer", 0644);
+  ASSERT_EQ(file_write_atomic("state", "new"), kFileOk);
+  std::string out;
+  ASSERT_EQ(file_read_whole("state", out, 100), kFileOk);
+  EXPECT_EQ(out, "new");
+  EXPECT_EQ(mode_of("state"), 0600u);
+  ASSERT_EQ(mkdir("sub", 0700), 0);
+  ASSERT_EQ(file_write_atomic("sub/fresh.ics", ""), kFileOk);
+  EXPECT_TRUE(file_is_regular("sub/fresh.ics"));
+  EXPECT_EQ(mode_of("sub/fresh.ics"), 0600u);
+  EXPECT_EQ(folder_.names(), (std::vector<std::string>{"state", "sub"}));
+
+  // A write that fails leaves the old file as it was, and no temporary file.
+  g_file_faults.no_space_at = g_file_faults.writes + 1;
+  EXPECT_EQ(file_write_atomic("state", "would be lost"), kFileNoSpace);
+  ASSERT_EQ(file_read_whole("state", out, 100), kFileOk);
+  EXPECT_EQ(out, "new");
+  EXPECT_EQ(folder_.names(), (std::vector<std::string>{"state", "sub"}));
+  EXPECT_EQ(file_write_atomic("missing/x", "text"), kFileNotFound);
+}
+
+TEST_F(FilesTest, FoldersAreMadeForTheOwnerOnlyAndAnExistingOneIsNoFailure) {
+  EXPECT_FALSE(folder_exists("vdir"));
+  ASSERT_EQ(folder_create("vdir"), kFileOk);
+  EXPECT_TRUE(folder_exists("vdir"));
+  EXPECT_EQ(mode_of("vdir"), 0700u);
+  EXPECT_EQ(folder_create("vdir"), kFileOk);
+  make_file("plain", "");
+  EXPECT_FALSE(folder_exists("plain"));
+  EXPECT_NE(folder_create("plain"), kFileOk);
+  EXPECT_EQ(folder_create("missing/vdir"), kFileNotFound);
+}
+
 TEST_F(FilesTest, FreeSpaceIsReported) { EXPECT_GT(free_space("."), 0u); }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "setup/setup_record.h"
 #include "shell/shell.h"  // only for the version tag, a constant of the header
 #include "storage/archive.h"
+#include "storage/archive_template.h"
 #include "storage/storage_state.h"
 #include "tests/setup/setup_support.h"
 #include "ui/keys.h"

@@ -11,23 +11,11 @@ export CXX=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmor-no-gtest.XXXXXX")
 socket=kelmor-no-gtest-$$
 trap 'tmux -L "$socket" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-failures=0
-passed=0
-
-check() {
-  if [ "$2" == "$3" ]; then
-    passed=$((passed + 1))
-  else
-    failures=$((failures + 1))
-    printf 'FAILED %s\n--- got:\n%s\n--- wanted:\n%s\n' "$1" "$2" "$3"
-  fi
-}
+# shellcheck source=build_test_support.sh
+source "$(dirname "$0")/build_test_support.sh"
 
 # The copy leaves out build folders and data, this test's own build folder among them.
-excludes=(--exclude=./.git --exclude='./build*' --exclude=./data)
-case $build_dir in "$source_dir"/*) excludes+=(--exclude="./${build_dir#"$source_dir"/}") ;; esac
-mkdir "$work/copy"
-tar -C "$source_dir" "${excludes[@]}" -cf - . | tar -C "$work/copy" -xf -
+clean_copy "$source_dir" "$build_dir" "$work/copy"
 
 # A make of its own, not a part of whatever make runs this test.
 unset MAKEFLAGS MFLAGS MAKELEVEL
