@@ -11,6 +11,9 @@
 #include "ui/message_box.h"
 
 namespace kelmor {
+
+EventSource g_event_source;
+
 namespace {
 
 const char kTemplateMember[] = "A0000094.MNU";
@@ -30,6 +33,7 @@ int extract_event(uint32_t account, uint32_t position) {
   const ArchiveExtract x = archive_extract(event_file(), g_member_name, position, g_event_record.bytes,
                                            kEventRecordSize, g_schedule);
   show_notice(x.notice);
+  if (x.status == kArchiveOk) g_event_source = EventSource{true, account, x.header.offset};
   return x.status;
 }
 
@@ -41,10 +45,31 @@ int extract_template(EventRecord& record) {
   return x.status;
 }
 
-int store_event() {
-  const ArchiveChange a = archive_add(event_file(), g_member_name, g_event_record.bytes, g_schedule);
-  show_notice(a.notice);
-  return a.status;
+ArchiveChange store_event() {
+  uint32_t account = 0;
+  parse_account_number(g_member_name + 1, account);
+  const EventSource& read = g_event_source;
+  const ArchiveChange a =
+      read.known && read.account == account
+          ? archive_replace(event_file(), g_member_name, read.offset, g_event_record.bytes, g_schedule)
+          : archive_add(event_file(), g_member_name, g_event_record.bytes, g_schedule);
+  if (a.status == kArchiveOk) {
+    show_notice(a.notice);
+    g_event_source = EventSource{true, account, a.offset};
+  }
+  return a;
+}
+
+ArchiveChange store_new_event() {
+  const ArchiveChange a =
+      archive_add_new(event_file(), 'C', g_event_record.bytes, kAccountOffset, g_schedule);
+  if (a.status == kArchiveOk) {
+    show_notice(a.notice);
+    set_event_member_name(a.account);
+    set_event_account(g_event_record, a.account);
+    g_event_source = EventSource{true, a.account, a.offset};
+  }
+  return a;
 }
 
 int erase_event() { return archive_delete(event_file(), g_member_name, g_schedule).status; }

@@ -18,9 +18,10 @@
 //    member comes last and extracts, and every other name extracts as before;
 //  - D of it, and D of a name from the image: only deleted marks change;
 //  - the same A again on the original file with one read or write failing (the image
-//    picks which): it stops, and the file is as before the add (the tail, if cut off, is
-//    whole in the side file) or as after it with some deleted marks not yet written, and
-//    no temporary file is left.
+//    picks which): it answers kArchiveWriteFailed with the file as before the add, or it
+//    stops with the file as before the add or as after it with some deleted marks not yet
+//    written (the tail, if cut off, is whole in the side file either way), and no
+//    temporary file is left.
 // Without an injected failure a stop (ExitRequest) is itself a fault, whatever the bytes:
 // the only stop a file may cause here is the full client array.
 #include <fcntl.h>
@@ -446,9 +447,10 @@ CleanAdd run_add(const Bytes& image, const Model& m, const std::vector<std::stri
 }
 
 // The same add on the original image with one read or write failing (`pick` says which
-// and how). The add must stop, and the archive must be as before it (with or without
-// the tail, which is then whole in the side file), or as after the clean add with some
-// of the deleted marks not yet written: no member is ever lost.
+// and how). The add must answer kArchiveWriteFailed or stop, and the archive must be as
+// before it (with or without the tail, which is then whole in the side file), or, after
+// a stop, as after the clean add with some of the deleted marks not yet written: no
+// member is ever lost.
 void run_faulty_add(const Bytes& image, const Model& m, const CleanAdd& clean, uint32_t pick) {
   const int kind = static_cast<int>(pick % 3);
   const int count = kind == 2 ? clean.reads : clean.writes;
@@ -465,12 +467,18 @@ void run_faulty_add(const Bytes& image, const Model& m, const CleanAdd& clean, u
   reset_file_faults();
   const char* what = kind == 0 ? "a short write" : kind == 1 ? "a full disk" : "a read error";
   const Bytes now = read_file(g_archive);
-  if (stop == -1) {
+  const Bytes whole(image.begin(), image.begin() + static_cast<long>(m.members_end));
+  if (stop == -1 && status == kArchiveWriteFailed) {
+    // The add's answer to a failed write: the archive as it was (its tail perhaps moved
+    // to the side file), so that the same add can be tried again.
+    if (now != image && now != whole)
+      fuzz::fail("A answered a failed write after %s at call %d but changed the archive", what, nth);
+  } else if (stop == -1) {
     if (status != kArchiveOk || now != clean.after) fuzz::fail("A went on after %s at call %d", what, nth);
     return;
+  } else if (stop != 1) {
+    fuzz::fail("%s at call %d stopped A with exit code %d", what, nth, stop);
   }
-  if (stop != 1) fuzz::fail("%s at call %d stopped A with exit code %d", what, nth, stop);
-  const Bytes whole(image.begin(), image.begin() + static_cast<long>(m.members_end));
   bool partial_marks = now.size() == clean.after.size();
   for (size_t i = 0; i < now.size() && partial_marks; ++i) {
     if (now[i] == clean.after[i]) continue;

@@ -22,6 +22,7 @@ std::string folder_of(const char* path) {
 }
 
 int map_error(int err) {
+  if (err != EEXIST) note_file_error(err);
   switch (err) {
     case EEXIST:
       return kFileExists;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 #include "platform/exit_signals.h"
@@ -43,6 +44,47 @@ int file_error_number(int err) {
 }
 
 namespace {
+int g_last_error = 0;
+}  // namespace
+
+void note_file_error(int err) { g_last_error = err; }
+
+std::string file_error_reason(int err) {
+  switch (err) {
+    case 0:
+      return "no error";
+    case kNotRegularReason:
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+      return "not a regular file";
+    case EROFS:
+      return "read-only file system";
+    case EACCES:
+    case EPERM:
+      return "permission denied";
+    case ENOSPC:
+    case EDQUOT:
+      return "no space left on the device";
+    case ENOENT:
+      return "no such file";
+    default: {
+      std::string s = std::strerror(err);
+      if (!s.empty() && s[0] >= 'A' && s[0] <= 'Z') s[0] = static_cast<char>(s[0] - 'A' + 'a');
+      return s;
+    }
+  }
+}
+
+std::string last_file_error_reason() { return file_error_reason(g_last_error); }
+
+namespace {
+
+// Notes the failure of errno and gives the callers' number for it.
+int failed(int err) {
+  note_file_error(err);
+  return file_error_number(err);
+}
 
 // O_NONBLOCK keeps open() from waiting for the other end of a FIFO; once fstat has
 // shown a regular file the flag is cleared again (it means nothing for those).
@@ -52,10 +94,11 @@ int open_regular(const char* name, int flags, File& f) {
   do {
     fd = ::open(name, flags | O_NONBLOCK | O_CLOEXEC, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return file_error_number(errno);
+  if (fd < 0) return failed(errno);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
+    note_file_error(kNotRegularReason);
     return kFileNotRegular;
   }
   int fl = ::fcntl(fd, F_GETFL);
@@ -72,10 +115,14 @@ int write_all(int fd, const unsigned char* p, size_t n, size_t& done) {
     ssize_t w = ::write(fd, p + done, n - done);
     if (w < 0) {
       if (errno == EINTR) continue;
+      note_file_error(errno);
       if (errno == ENOSPC || errno == EDQUOT) return kFileNoSpace;
       return done > 0 ? kFileShortWrite : kFileIoError;
     }
-    if (w == 0) return kFileShortWrite;
+    if (w == 0) {
+      note_file_error(ENOSPC);
+      return kFileShortWrite;
+    }
     done += static_cast<size_t>(w);
   }
   return kFileOk;
@@ -120,20 +167,25 @@ int file_close(File& f) {
   int rc = ::close(f.fd);
   f.fd = -1;
   f.is_open = false;
-  return rc == 0 || errno == EINTR ? kFileOk : kFileIoError;
+  if (rc == 0 || errno == EINTR) return kFileOk;
+  note_file_error(errno);
+  return kFileIoError;
 }
 
 int file_read(File& f, void* buffer, size_t n, size_t& got) {
   got = 0;
   ++g_file_faults.reads;
-  if (g_file_faults.read_error_at != 0 && g_file_faults.reads == g_file_faults.read_error_at)
+  if (g_file_faults.read_error_at != 0 && g_file_faults.reads == g_file_faults.read_error_at) {
+    note_file_error(EIO);
     return kFileIoError;
+  }
   if (!f.is_open) return kFileIoError;
   auto* p = static_cast<unsigned char*>(buffer);
   while (got < n) {
     ssize_t r = ::read(f.fd, p + got, n - got);
     if (r < 0) {
       if (errno == EINTR) continue;
+      note_file_error(errno);
       return kFileIoError;
     }
     if (r == 0) break;
@@ -145,12 +197,16 @@ int file_read(File& f, void* buffer, size_t n, size_t& got) {
 int file_write(File& f, const void* buffer, size_t n) {
   ++g_file_faults.writes;
   const int nth = g_file_faults.writes;
-  if (g_file_faults.no_space_at != 0 && nth == g_file_faults.no_space_at) return kFileNoSpace;
+  if (g_file_faults.no_space_at != 0 && nth == g_file_faults.no_space_at) {
+    note_file_error(ENOSPC);
+    return kFileNoSpace;
+  }
   if (!f.is_open) return kFileIoError;
   const auto* p = static_cast<const unsigned char*>(buffer);
   size_t done = 0;
   if (g_file_faults.short_write_at != 0 && nth == g_file_faults.short_write_at) {
     int rc = write_all(f.fd, p, n / 2, done);
+    if (rc == kFileOk) note_file_error(ENOSPC);
     return rc == kFileOk ? kFileShortWrite : rc;
   }
   return write_all(f.fd, p, n, done);
@@ -184,7 +240,7 @@ int file_truncate(File& f, uint64_t size) {
   do {
     rc = ::ftruncate(f.fd, static_cast<off_t>(size));
   } while (rc != 0 && errno == EINTR);
-  return rc == 0 ? kFileOk : file_error_number(errno);
+  return rc == 0 ? kFileOk : failed(errno);
 }
 
 bool file_exists(const char* name) {
@@ -197,10 +253,10 @@ bool file_is_regular(const char* name) {
   return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : file_error_number(errno); }
+int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : failed(errno); }
 
 int file_rename(const char* from, const char* to) {
-  return ::rename(from, to) == 0 ? kFileOk : file_error_number(errno);
+  return ::rename(from, to) == 0 ? kFileOk : failed(errno);
 }
 
 int file_create_temp(const char* near_path, std::string& name, File& f) {
@@ -217,7 +273,7 @@ int file_create_temp(const char* near_path, std::string& name, File& f) {
   do {
     fd = ::mkostemps(pattern.data(), 4, O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return file_error_number(errno);
+  if (fd < 0) return failed(errno);
   f.fd = fd;
   f.is_open = true;
   name = pattern;
