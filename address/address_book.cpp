@@ -97,7 +97,7 @@ int store_record(bool new_member) {
       }
       return kArchiveOk;
     case kArchiveWriteFailed:
-      show_failure_at(kFailureRow, a.notice.c_str(), a.reason + ". Touch a key");
+      show_failure_at(kFailureRow, a.notice.c_str(), address_file() + ": " + a.reason + ". Touch a key");
       return kAddressNotWritten;
     case kArchiveChanged:
       show_failure_at(kFailureRow, kAddressChangedText);

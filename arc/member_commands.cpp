@@ -26,7 +26,7 @@ bool valid_member_name(const std::string& name) {
 bool read_whole_file(const std::string& name, std::vector<uint8_t>& out, std::string& why) {
   File f;
   if (file_open_read(name.c_str(), f) != kFileOk) {
-    why = "cannot open " + name;
+    why = "cannot open " + name + ": " + last_file_error_reason();
     return false;
   }
   uint64_t size = file_size(f);
@@ -40,7 +40,7 @@ bool read_whole_file(const std::string& name, std::vector<uint8_t>& out, std::st
   int rc = size ? file_read(f, out.data(), out.size(), got) : kFileOk;
   file_close(f);
   if (rc != kFileOk) {
-    why = "cannot read " + name;
+    why = "cannot read " + name + ": " + last_file_error_reason();
     return false;
   }
   return true;
@@ -162,9 +162,9 @@ int cmd_check(const CommandLine& line) {
   size_t deleted = 0;
   for (const ArchiveHeader& h : in.members) deleted += h.deleted() ? 1 : 0;
   for (const ArchiveFinding& f : in.damage)
-    std::fprintf(stderr, "kelmor-arc: %s: offset %llu: %s\n", file.c_str(),
-                 static_cast<unsigned long long>(f.offset), f.text.c_str());
-  std::printf("%s: %zu members (%zu live, %zu deleted), %s\n", file.c_str(), in.members.size(),
+    std::fprintf(stderr, "kelmor-arc: %s: offset %llu: %s\n", printable(file).c_str(),
+                 static_cast<unsigned long long>(f.offset), printable(f.text).c_str());
+  std::printf("%s: %zu members (%zu live, %zu deleted), %s\n", printable(file).c_str(), in.members.size(),
               in.members.size() - deleted, deleted,
               in.damage.empty() ? "sound" : (std::to_string(in.damage.size()) + " damaged").c_str());
   return in.damage.empty() ? 0 : kArchiveDamaged;

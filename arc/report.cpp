@@ -14,6 +14,9 @@ const char* status_text(int status) {
     case kArchiveDamaged: return "the member is damaged";
     case kArchiveReadError: return "read error";
     case kArchiveLocked: return "the archive is in use by another program";
+    case kArchiveWriteFailed: return "cannot write";
+    case kArchiveChanged: return "the member was changed meanwhile";
+    case kArchiveNoAccount: return "no account number is left";
     default: return "failed";
   }
 }
@@ -21,7 +24,7 @@ const char* status_text(int status) {
 }  // namespace
 
 int usage_error(const std::string& text) {
-  std::fprintf(stderr, "kelmor-arc: %s\nTry 'kelmor-arc --help'.\n", text.c_str());
+  std::fprintf(stderr, "kelmor-arc: %s\nTry 'kelmor-arc --help'.\n", printable(text).c_str());
   return 1;
 }
 
@@ -37,11 +40,11 @@ std::string printable(std::string_view bytes) {
 int report_status(const std::string& file, int status, const std::string& reason) {
   if (status == kArchiveOk) return 0;
   const std::string why = reason.empty() ? status_text(status) : reason;
-  std::fprintf(stderr, "kelmor-arc: %s: %s\n", file.c_str(), why.c_str());
+  std::fprintf(stderr, "kelmor-arc: %s: %s\n", printable(file).c_str(), printable(why).c_str());
   return status;
 }
 
-void say(const std::string& text) { std::fprintf(stderr, "kelmor-arc: %s\n", text.c_str()); }
+void say(const std::string& text) { std::fprintf(stderr, "kelmor-arc: %s\n", printable(text).c_str()); }
 
 void report_stop_texts(const std::string& texts) {
   size_t start = 0;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
@@ -257,7 +258,8 @@ int write_event() {
     case kArchiveOk:
       return 0;
     case kArchiveWriteFailed:
-      show_failure_at(kMessageRow, a.notice.c_str(), a.reason + ". Touch a key");
+      show_failure_at(kMessageRow, a.notice.c_str(),
+                      std::string(g_storage.archive_name) + ": " + a.reason + ". Touch a key");
       return kEventNotWritten;
     case kArchiveChanged:
       show_failure_at(kMessageRow, kChangedElsewhereText);

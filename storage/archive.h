@@ -24,8 +24,9 @@ constexpr int kArchiveDamaged = 3;    // X: the member does not decode, or its s
 constexpr int kArchiveReadError = 4;  // L or X: the file layer failed while reading
 constexpr int kArchiveLocked = 5;     // another copy of KELMOR kept the archive locked
 // A: a write failed (no space, a read-only file or folder, ...). The archive is exactly
-// as it was; `notice` holds the numbered text and `reason` the file and the system's
-// reason, and the same add may be tried again.
+// as it was; `notice` holds the numbered text and `reason` the system's reason ("no
+// space left on the device"; prefixed with the file that failed when it is not the
+// archive itself), and the same add may be tried again.
 constexpr int kArchiveWriteFailed = 6;
 // A with a read offset: the member read there is no longer the live one of its name
 // (another copy changed or deleted it). Nothing was written.

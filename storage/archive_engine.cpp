@@ -101,10 +101,13 @@ void cut_back() {
   g_run.appending = false;
 }
 
-// An add that could not write: `text` for the screen, the file and the system's reason
-// beside it. Taken before anything is cut back, which would overwrite the reason.
-int write_failed(const char* text, const std::string& file) {
-  reason() = because(file);
+// An add that could not write: `text` for the screen and the system's reason (after
+// `about`, when the file that failed is not the archive itself) for the row beside it;
+// the screens name the archive. Taken before anything is cut back, which would overwrite
+// the reason.
+int write_failed(const char* text, const std::string& about = "") {
+  const std::string why = last_file_error_reason();
+  reason() = about.empty() ? why : about + ": " + why;
   if (g_run.request) g_run.request->notice = text;
   return kArchiveWriteFailed;
 }
@@ -196,7 +199,7 @@ int mark_deleted(const std::vector<uint64_t>& offsets, bool cut_back_on_first) {
     if (file_seek(g_run.archive, offset + 20) != kFileOk ||
         file_write(g_run.archive, &mark, 1) != kFileOk) {
       if (first && cut_back_on_first) {
-        const int status = write_failed(kUnableToWriteText, g_run.archive_name);
+        const int status = write_failed(kUnableToWriteText);
         g_run.appending = true;
         cut_back();
         return status;
@@ -238,9 +241,9 @@ int move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
   bool ok = rc == kFileOk && copy_range(g_run.archive, tail_offset, file_size, side);
   if (file_close(side) != kFileOk) ok = false;
   if (ok && created) folder_sync(side_name.c_str());
-  if (!ok) return write_failed(kCantWriteText, side_name);
+  if (!ok) return write_failed(kCantWriteText, "the side file " + side_name);
   if (file_truncate(g_run.archive, tail_offset) != kFileOk || file_sync(g_run.archive) != kFileOk)
-    return write_failed(kCantWriteText, g_run.archive_name);
+    return write_failed(kCantWriteText);
   if (g_run.request) g_run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
   return kArchiveOk;
 }
@@ -251,10 +254,10 @@ int write_member_to_temp(const ArchiveHeader& header, const CompressResult& body
   uint8_t bytes[kHeaderSize];
   encode_header(header, bytes);
   if (file_write(g_run.temp, bytes, kHeaderSize) != kFileOk)
-    return write_failed(kUnableToWriteText, g_run.archive_name);
+    return write_failed(kUnableToWriteText);
   if (!body.body.empty() && file_write(g_run.temp, body.body.data(), body.body.size()) != kFileOk)
-    return write_failed(kCantWriteText, g_run.archive_name);
-  if (file_sync(g_run.temp) != kFileOk) return write_failed(kCantWriteText, g_run.archive_name);
+    return write_failed(kCantWriteText);
+  if (file_sync(g_run.temp) != kFileOk) return write_failed(kCantWriteText);
   return kArchiveOk;
 }
 
@@ -266,7 +269,7 @@ int append_temp(uint64_t at) {
   uint8_t piece[kAppendPiece];
   uint64_t total = file_size(g_run.temp);
   const auto fail = [] {
-    const int status = write_failed(kCantWriteText, g_run.archive_name);
+    const int status = write_failed(kCantWriteText);
     cut_back();
     return status;
   };
@@ -298,7 +301,7 @@ int next_free_account(const ArchiveRequest& r, uint32_t& account) {
   for (;;) {
     const WalkStep step = walk_next(w, h);
     if (step == WalkStep::kReadError) {
-      reason() = because(r.archive_name);
+      reason() = last_file_error_reason();
       return kArchiveReadError;
     }
     if (step != WalkStep::kMember) break;
@@ -339,7 +342,7 @@ int member_to_add(ArchiveRequest& r, const std::vector<std::string>& patterns, b
 int cant_open_for_add(const std::string& name) {
   char text[128];
   std::snprintf(text, sizeof text, " ** Can't open EventApptFile  '%s'", name.c_str());
-  reason() = because(name);
+  reason() = last_file_error_reason();
   if (g_run.request) g_run.request->notice = text;
   return kArchiveWriteFailed;
 }
@@ -376,7 +379,7 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
         make_header(name6, schedule, static_cast<uint32_t>(body.body.size()), r.body_size);
     if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
       g_run.temp_name.clear();
-      reason() = "a temporary file beside " + because(r.archive_name);
+      reason() = "no temporary file beside it: " + last_file_error_reason();
       r.notice = kCantOpenTempText;
       return finish(kArchiveWriteFailed);
     }
@@ -390,7 +393,7 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
       g_run.temp_name.clear();
       return finish(kArchiveOk);
     }
-    if (published != kFileExists) return finish(write_failed(kCantWriteText, r.archive_name));
+    if (published != kFileExists) return finish(write_failed(kCantWriteText));
     if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk)
       return finish(cant_open_for_add(r.archive_name));
     if (int lock = lock_archive(g_run.archive, true); lock != kArchiveOk) return finish(lock);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,6 +29,7 @@
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
+#include "tests/platform/unprivileged_child.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -688,6 +690,37 @@ TEST_F(EventEntryTest, AFullDiskAtTheSaveShowsWhyAndGoesBackToTheFormWithWhatWas
       archive_delete(g_storage.archive_name, "C00001", s);
     });
   }
+}
+
+// A read-only event file or folder used to end the program with a text that did not say
+// what was wrong: now the text stays, the file and the system's reason show beneath it,
+// and the program goes on.
+TEST_F(EventEntryTest, ARefusedSaveNamesTheFileAndTheSystemsReasonUnderItsText) {
+  const struct {
+    mode_t archive_mode;  // the folder is read-only in both
+    const char* text;
+    const char* detail;
+  } cases[] = {
+      {0644, " ** Can't open EventApptFile  'CTEST001.CDB'", " CTEST001.CDB: permission denied. Touch a key"},
+      {0666, " 0711 - Can't open temporary file",
+       " CTEST001.CDB: no temporary file beside it: permission denied. Touch a key"},
+  };
+  ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(::chmod(g_storage.archive_name, c.archive_mode), 0);
+    const test::ChildResult r = test::run_unprivileged([&](std::string& report) {
+      load_template(dn(10, 8, 1994));
+      HeadlessConsole h;
+      h.key(kKeyEnter).key(kKeyEnter).type("Dentist at noon").key(kKeyF3).key('o');
+      const int code = run(h, [] { add_event(); });
+      report = h.row_text(20) + "\n" + h.row_text(21);
+      return code == kScriptEnded ? 0 : code;  // the message waits for its key
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.report, padded(std::string(" ") + c.text, 80) + "\n" + padded(c.detail, 80));
+  }
+  EXPECT_TRUE(live_events().empty());
 }
 
 TEST_F(EventEntryTest, TheMonthViewsActionsReachTheEntry) {

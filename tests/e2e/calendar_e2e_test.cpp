@@ -3,7 +3,7 @@
 // month and all of them in the next (attribute 70h, read back from the terminal's
 // colours); a change made in the day browser survives an exit and a new start; the
 // event file then holds the template and exactly one live event. A blank EventApptFile
-// name ends in the "Can't open" stop and never becomes a file.
+// name sends the calendar back to the menu and never becomes a file.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -330,7 +330,9 @@ TEST_F(CalendarEndToEnd, WeeklyEventLightsItsDaysAndItsChangeSurvivesANewStart) 
   EXPECT_EQ(exit_line(), "EXIT=0\n");
 }
 
-TEST_F(CalendarEndToEnd, BlankEventFileNameEndsInCantOpenAndMakesNoFile) {
+// A blank name is no file: the calendar says so and the program goes on (it used to end
+// in the "Can't open" stop with exit code 44, on every start).
+TEST_F(CalendarEndToEnd, BlankEventFileNameSendsTheCalendarBackToTheMenuAndMakesNoFile) {
   Tmux t(folder_);
   ASSERT_TRUE(t.start(command()));
   ASSERT_TRUE(t.wait_for_text("EventApptFile:EVENT01")) << t.screen();
@@ -348,9 +350,12 @@ TEST_F(CalendarEndToEnd, BlankEventFileNameEndsInCantOpenAndMakesNoFile) {
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
   t.keys("Enter");  // Calendar
-  ASSERT_TRUE(t.wait_for_text(" ** Can't open EventApptFile  'C???????.CDB'")) << t.screen();
+  ASSERT_TRUE(t.wait_for_text("No EventApptFile chosen: choose one in Setup with F4")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
+  t.keys("Escape");
   ASSERT_TRUE(ended(t)) << t.screen();
-  EXPECT_EQ(exit_line(), "EXIT=44\n");
+  EXPECT_EQ(exit_line(), "EXIT=0\n");
   // "pid" and "exit" are the harness's own.
   EXPECT_EQ(folder_names(folder_), (std::vector<std::string>{"CADDRESS.ADB", "CSETUP.IDB", "exit", "pid"}));
   expect_terminal_given_back(t);
