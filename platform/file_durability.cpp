@@ -10,6 +10,9 @@
 #include <ctime>
 #include <string>
 
+#include "platform/memory_files.h"
+#include "platform/memory_files_internal.h"
+
 namespace kelmor {
 namespace {
 
@@ -44,6 +47,7 @@ int map_error(int err) {
 
 int file_sync(File& f) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return kFileOk;
   int rc;
   do {
     rc = ::fsync(f.fd);
@@ -55,6 +59,7 @@ int file_sync(File& f) {
 }
 
 int folder_sync(const char* path) {
+  if (memory_folder_in_use()) return kFileOk;
   std::string folder = folder_of(path);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return map_error(errno);
@@ -70,6 +75,7 @@ int folder_sync(const char* path) {
 
 int file_lock(File& f, bool exclusive, int wait_ms) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::lock(f, exclusive);
   const int op = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   const int step_ms = 10;
   for (int waited = 0;; waited += step_ms) {
@@ -84,10 +90,12 @@ int file_lock(File& f, bool exclusive, int wait_ms) {
 
 int file_unlock(File& f) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::unlock(f);
   return ::flock(f.fd, LOCK_UN) == 0 ? kFileOk : map_error(errno);
 }
 
 int file_publish_new(const char* from, const char* to) {
+  if (memory_folder_in_use()) return memory_files::publish_new(from, to);
   if (::link(from, to) == 0) {
     ::unlink(from);
     return folder_sync(to);

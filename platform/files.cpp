@@ -15,6 +15,8 @@
 #include <ctime>
 
 #include "platform/exit_signals.h"
+#include "platform/memory_files.h"
+#include "platform/memory_files_internal.h"
 
 namespace kelmor {
 
@@ -152,17 +154,27 @@ bool wildcard_match(const char* pattern, const char* name) {
 
 }  // namespace
 
-int file_open(const char* name, File& f) { return open_regular(name, O_RDWR, f); }
+using memory_files::OpenMode;
 
-int file_open_read(const char* name, File& f) { return open_regular(name, O_RDONLY, f); }
+int file_open(const char* name, File& f) {
+  if (memory_folder_in_use()) return memory_files::open(name, OpenMode::kReadWrite, f);
+  return open_regular(name, O_RDWR, f);
+}
+
+int file_open_read(const char* name, File& f) {
+  if (memory_folder_in_use()) return memory_files::open(name, OpenMode::kRead, f);
+  return open_regular(name, O_RDONLY, f);
+}
 
 int file_create(const char* name, File& f) {
+  if (memory_folder_in_use()) return memory_files::open(name, OpenMode::kCreate, f);
   // O_TRUNC is harmless on a FIFO or device, which are then refused by open_regular.
   return open_regular(name, O_RDWR | O_CREAT | O_TRUNC, f);
 }
 
 int file_close(File& f) {
   if (!f.is_open) return kFileOk;
+  if (memory_files::owns(f)) return memory_files::close(f);
   // Linux closes the descriptor even when close() reports EINTR: never retry.
   int rc = ::close(f.fd);
   f.fd = -1;
@@ -180,6 +192,7 @@ int file_read(File& f, void* buffer, size_t n, size_t& got) {
     return kFileIoError;
   }
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::read(f, buffer, n, got);
   auto* p = static_cast<unsigned char*>(buffer);
   while (got < n) {
     ssize_t r = ::read(f.fd, p + got, n - got);
@@ -205,30 +218,40 @@ int file_write(File& f, const void* buffer, size_t n) {
   const auto* p = static_cast<const unsigned char*>(buffer);
   size_t done = 0;
   if (g_file_faults.short_write_at != 0 && nth == g_file_faults.short_write_at) {
+    if (memory_files::owns(f)) {
+      const int rc = memory_files::write(f, p, n / 2);
+      if (rc == kFileOk) note_file_error(ENOSPC);
+      return rc == kFileOk ? kFileShortWrite : rc;
+    }
     int rc = write_all(f.fd, p, n / 2, done);
     if (rc == kFileOk) note_file_error(ENOSPC);
     return rc == kFileOk ? kFileShortWrite : rc;
   }
+  if (memory_files::owns(f)) return memory_files::write(f, p, n);
   return write_all(f.fd, p, n, done);
 }
 
 int file_seek(File& f, uint64_t offset) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::seek(f, offset);
   return ::lseek(f.fd, static_cast<off_t>(offset), SEEK_SET) < 0 ? kFileIoError : kFileOk;
 }
 
 int file_seek_end(File& f) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::seek_end(f);
   return ::lseek(f.fd, 0, SEEK_END) < 0 ? kFileIoError : kFileOk;
 }
 
 uint64_t file_tell(File& f) {
   if (!f.is_open) return 0;
+  if (memory_files::owns(f)) return memory_files::tell(f);
   off_t pos = ::lseek(f.fd, 0, SEEK_CUR);
   return pos < 0 ? 0 : static_cast<uint64_t>(pos);
 }
 
 uint64_t file_size(File& f) {
+  if (memory_files::owns(f)) return memory_files::size(f);
   struct stat st;
   if (!f.is_open || ::fstat(f.fd, &st) != 0) return 0;
   return static_cast<uint64_t>(st.st_size);
@@ -236,6 +259,7 @@ uint64_t file_size(File& f) {
 
 int file_truncate(File& f, uint64_t size) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::truncate(f, size);
   int rc;
   do {
     rc = ::ftruncate(f.fd, static_cast<off_t>(size));
@@ -244,23 +268,30 @@ int file_truncate(File& f, uint64_t size) {
 }
 
 bool file_exists(const char* name) {
+  if (memory_folder_in_use()) return memory_files::exists(name);
   struct stat st;
   return ::stat(name, &st) == 0;
 }
 
 bool file_is_regular(const char* name) {
+  if (memory_folder_in_use()) return memory_files::exists(name);
   struct stat st;
   return ::stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int file_remove(const char* name) { return ::unlink(name) == 0 ? kFileOk : failed(errno); }
+int file_remove(const char* name) {
+  if (memory_folder_in_use()) return memory_files::remove(name);
+  return ::unlink(name) == 0 ? kFileOk : failed(errno);
+}
 
 int file_rename(const char* from, const char* to) {
+  if (memory_folder_in_use()) return memory_files::rename(from, to);
   return ::rename(from, to) == 0 ? kFileOk : failed(errno);
 }
 
 int file_create_temp(const char* near_path, std::string& name, File& f) {
   if (f.is_open) file_close(f);
+  if (memory_folder_in_use()) return memory_files::create_temp(near_path, name, f);
   std::string path = near_path ? near_path : "";
   size_t slash = path.rfind('/');
   std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
@@ -281,6 +312,7 @@ int file_create_temp(const char* near_path, std::string& name, File& f) {
 }
 
 uint64_t free_space(const char* path) {
+  if (memory_folder_in_use()) return uint64_t{1} << 40;
   struct statvfs vfs;
   const char* where = path && *path ? path : ".";
   if (::statvfs(where, &vfs) != 0) return 0;
@@ -302,6 +334,11 @@ FileStamp local_file_stamp(std::time_t t) {
 
 std::vector<DirEntry> list_folder(const char* pattern) {
   std::vector<DirEntry> out;
+  if (memory_folder_in_use()) {
+    for (DirEntry& e : memory_files::entries())
+      if (wildcard_match(pattern, e.name.c_str())) out.push_back(std::move(e));
+    return out;  // already sorted by name
+  }
   DIR* dir = ::opendir(".");
   if (!dir) return out;
   while (dirent* e = ::readdir(dir)) {
