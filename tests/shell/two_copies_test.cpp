@@ -23,7 +23,7 @@
 namespace kelmor {
 namespace {
 
-constexpr KeyCode kKeyYes = 0x1579;
+constexpr KeyCode kKeyNo = 0x316E;  // N with its scan code, as the yes/no prompt reads it
 constexpr int kAddsPerCopy = 50;
 const char kEventFile[] = "CEVENT01.CDB";
 
@@ -171,6 +171,52 @@ TEST_F(TwoCopiesTest, AChangeOfAnEventTheOtherCopyChangedWritesNothingAndSaysSo)
   EXPECT_EQ(live_event_lines(), std::vector<std::string>{"Quayside board meeting"});
   ArchiveInspection in;
   EXPECT_EQ(archive_check(kEventFile, in), kArchiveOk);
+}
+
+TEST_F(TwoCopiesTest, ARescheduleOfAnEventTheOtherCopyMovedWritesNothingAndSaysSo) {
+  ASSERT_NO_FATAL_FAILURE(start_both());
+  ASSERT_TRUE(a->send(CopyKeys().key(kKeyEnter)));
+  ASSERT_NO_FATAL_FAILURE(add_event(*a, "Harbour board meeting"));
+  ASSERT_TRUE(b->send(CopyKeys().key(kKeyEnter)));
+  for (KelmorCopy* c : {a.get(), b.get()}) ASSERT_TRUE(c->send(CopyKeys().key(kKeyF2)));
+  // A moves it to the 24th; B, still showing the event it read, to the 26th.
+  ASSERT_TRUE(a->send(CopyKeys().key(kKeyF4).type("24122026")));
+  ASSERT_TRUE(a->send(CopyKeys().key(kKeyNo)));
+  ASSERT_TRUE(b->send(CopyKeys().key(kKeyF4).type("26122026")));
+  ASSERT_TRUE(b->send(CopyKeys().key(kKeyNo)));
+  EXPECT_NE(b->screen().find("0714 - Changed by another KELMOR: reread and try again. Touch a key"),
+            std::string::npos)
+      << b->screen();
+  ASSERT_TRUE(b->send(CopyKeys().key(kKeyEnter)));
+  both_leave({kKeyEsc, kKeyEsc});
+
+  Schedule s;
+  ASSERT_EQ(archive_list(kEventFile, 0, g_client_array, s).status, kArchiveOk);
+  ASSERT_EQ(g_client_array.count, 1u);
+  EXPECT_EQ(g_client_array.entries[1].start_day, 46379);  // 24 December 2026
+}
+
+TEST_F(TwoCopiesTest, AnUpdateOfAnAddressTheOtherCopyUpdatedWritesNothingAndShowsTheirs) {
+  ASSERT_NO_FATAL_FAILURE(start_both());
+  const CopyKeys keeper = CopyKeys().key(kKeyDown).key(kKeyDown).key(kKeyEnter);
+  ASSERT_TRUE(a->send(keeper));
+  ASSERT_TRUE(a->send(CopyKeys().type("Tidewick Marine").key(kKeyTab).type("Ada").key(kKeyF6)));
+  ASSERT_TRUE(a->send(CopyKeys().key(kKeyEsc)));
+  for (KelmorCopy* c : {a.get(), b.get()}) ASSERT_TRUE(c->send(keeper));
+  for (KelmorCopy* c : {a.get(), b.get()}) ASSERT_TRUE(c->send(CopyKeys().key(kKeyF8)));
+  ASSERT_TRUE(a->send(CopyKeys().key(kKeyTab).key(kKeyEnd).type(" Fenwick").key(kKeyF2)));
+  ASSERT_TRUE(b->send(CopyKeys().key(kKeyTab).key(kKeyEnd).type(" Quillan").key(kKeyF2)));
+  EXPECT_NE(b->row(23).find("0714 - Changed by another KELMOR: reread and try again. Touch a key"),
+            std::string::npos)
+      << b->screen();
+  // After the key B's form holds the address as A left it.
+  ASSERT_TRUE(b->send(CopyKeys().key(kKeyEnter)));
+  EXPECT_NE(b->row(2).find("Ada Fenwick"), std::string::npos) << b->screen();
+  both_leave({kKeyEsc});
+
+  const std::vector<std::string> names =
+      live_texts(kAddressFileName, kAddressListing, 'G', kAddressRecordSize, kNameSlot.offset, kNameSlot.width);
+  EXPECT_EQ(names, std::vector<std::string>{"Ada Fenwick"});
 }
 
 }  // namespace
