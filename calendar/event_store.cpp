@@ -33,7 +33,7 @@ int extract_event(uint32_t account, uint32_t position) {
   const ArchiveExtract x = archive_extract(event_file(), g_member_name, position, g_event_record.bytes,
                                            kEventRecordSize, g_schedule);
   show_notice(x.notice);
-  if (x.status == kArchiveOk) g_event_source = EventSource{true, account, x.header.offset};
+  if (x.status == kArchiveOk) g_event_source = EventSource{true, event_file(), account, x.header.offset};
   return x.status;
 }
 
@@ -50,12 +50,12 @@ ArchiveChange store_event() {
   parse_account_number(g_member_name + 1, account);
   const EventSource& read = g_event_source;
   const ArchiveChange a =
-      read.known && read.account == account
+      read.known && read.account == account && read.archive == event_file()
           ? archive_replace(event_file(), g_member_name, read.offset, g_event_record.bytes, g_schedule)
           : archive_add(event_file(), g_member_name, g_event_record.bytes, g_schedule);
   if (a.status == kArchiveOk) {
     show_notice(a.notice);
-    g_event_source = EventSource{true, account, a.offset};
+    g_event_source = EventSource{true, event_file(), account, a.offset};
   }
   return a;
 }
@@ -67,7 +67,7 @@ ArchiveChange store_new_event() {
     show_notice(a.notice);
     set_event_member_name(a.account);
     set_event_account(g_event_record, a.account);
-    g_event_source = EventSource{true, a.account, a.offset};
+    g_event_source = EventSource{true, event_file(), a.account, a.offset};
   }
   return a;
 }

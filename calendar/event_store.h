@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "calendar/event_record.h"
 #include "storage/archive.h"
@@ -17,9 +18,11 @@ namespace kelmor {
 // by another copy of KELMOR meanwhile is never overwritten unseen. One instance.
 struct EventSource {
   bool known = false;
+  std::string archive;  // the event file it was read from
   uint32_t account = 0;
   uint64_t offset = 0;  // of its header
 };
+// One instance; tests assign EventSource{}.
 extern EventSource g_event_source;
 
 // Extracts event `account` into the shared event record, its header looked for at

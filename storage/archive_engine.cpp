@@ -24,6 +24,7 @@
 #include <map>
 
 #include "platform/exit.h"
+#include "platform/exit_signals.h"
 #include "platform/file_durability.h"
 #include "platform/files.h"
 #include "platform/stops.h"
@@ -417,6 +418,10 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
     if (int status = move_tail_aside(walk.members_end, walk.file_size); status != kArchiveOk)
       return finish(status);
   }
+  // An exit signal between the append and the marks would leave two live members of one
+  // name until the next add; where the exit signals run the exit handlers (kelmor-arc)
+  // they wait until the marks are written.
+  ExitSignalsHeld held;
   if (int status = append_temp(walk.members_end); status != kArchiveOk) return finish(status);
   r.written_at = walk.members_end;
   if (int status = mark_deleted(walk.live_matches, true); status != kArchiveOk) return finish(status);

@@ -21,6 +21,7 @@
 #include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/day_number.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"
 #include "platform/exit.h"
@@ -69,6 +70,7 @@ class CalendarScreenTest : public ::testing::Test {
  protected:
   void SetUp() override {
     g_expansion = ExpansionState{};
+    g_event_source = EventSource{};
     g_client_array.count = 0;
     std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
     g_storage = StorageState{};

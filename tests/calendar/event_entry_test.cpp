@@ -19,6 +19,7 @@
 #include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "calendar/repetition_dialogs.h"
 #include "platform/exit.h"
@@ -81,6 +82,7 @@ class EventEntryTest : public ::testing::Test {
     std::memset(g_client_array.accounts, 0, sizeof g_client_array.accounts);
     g_storage = StorageState{};
     g_event_entry = EventEntryState{};
+    g_event_source = EventSource{};
     std::memset(&g_event_display, 0, sizeof g_event_display);
     g_archive_lock_wait_ms = 0;
 

@@ -19,6 +19,7 @@
 #include "calendar/calendar_actions.h"
 #include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"
@@ -91,6 +92,7 @@ class PrintFindFixture : public ::testing::Test {
     g_printer = PrinterSettings{};
     g_storage = StorageState{};
     g_expansion = ExpansionState{};
+    g_event_source = EventSource{};
     g_month_view = MonthViewState{};
     g_schedule = Schedule{};
     g_search_pattern = SearchPattern{};
