@@ -80,7 +80,7 @@ struct ArchiveChange {
 };
 // A: compresses `body` into a new member with the schedule `current`, appends it (making
 // the archive when it does not exist) and marks older members of that name deleted.
-// Sets RelistFlag.
+// Sets RelistFlag. A failed write is kArchiveWriteFailed with the archive as it was.
 ArchiveChange archive_add(const std::string& archive, std::string_view name,
                           std::span<const uint8_t> body, Schedule& current);
 // A of a new event ('C') or address ('G'): the account number is taken under the
@@ -92,8 +92,8 @@ ArchiveChange archive_add(const std::string& archive, std::string_view name,
 ArchiveChange archive_add_new(const std::string& archive, char kind, std::span<const uint8_t> body,
                               size_t account_offset, Schedule& current);
 // A that replaces the member read at `read_offset` (ArchiveExtract.header.offset): only
-// while that member is still the newest live one of `name`, checked under the exclusive
-// lock; otherwise kArchiveChanged and nothing is written.
+// while that member is still live under `name`, checked under the exclusive lock;
+// otherwise (another program replaced or deleted it) kArchiveChanged, nothing written.
 ArchiveChange archive_replace(const std::string& archive, std::string_view name, uint64_t read_offset,
                               std::span<const uint8_t> body, Schedule& current);
 // D: marks the live members of that name deleted. Sets RelistFlag.
