@@ -23,6 +23,7 @@ AddressBookState g_address_book;
 const char kAddressBusyText[] = " ** Busy reading address records, Please wait.. ** ";
 const char kAddressNotPermittedText[] = " ** Address Update not permitted for this record ** ";
 const char kAddressUpdatedText[] = " ** Address Updated ** ";
+const char kAddressChangedText[] = "0714 - Changed by another KELMOR: reread and try again. Touch a key";
 
 namespace {
 
@@ -70,23 +71,49 @@ void update_next_number() {
 // end and intervals as 0. The start day keeps what the last header read left there.
 void address_schedule() { g_schedule.frequency = kAddressFrequency; }
 
-// Stores g_address_record as the member named by g_member_name; a failure ends the
-// program (exit code 23), since nothing can be rolled back. False when the add was
-// refused on a damaged file (nothing written, the reason shown on row 24).
-bool store_record() {
+// The rows of a failed store's message: the form and its legends stay in view above.
+constexpr int kFailureRow = 23;
+
+// Stores g_address_record: as a new member (its number from the engine), or as the member
+// named by g_member_name, replacing the held one only while it is still live. A write
+// that changed nothing, or one refused on a file damaged before its end, is shown and
+// returned; any other failure ends the program (exit code 23).
+int store_record(bool new_member) {
   address_schedule();
-  const ArchiveChange a = archive_add(address_file(), g_member_name,
-                                      std::span<const uint8_t>(g_address_record.bytes, kAddressBodySize), g_schedule);
+  const std::span<const uint8_t> body(g_address_record.bytes, kAddressBodySize);
+  const uint32_t held = g_address_book.held_position;
+  const ArchiveChange a =
+      new_member ? archive_add_new(address_file(), 'G', body, kAddressAccountOffset, g_schedule)
+      : held != 0 ? archive_replace(address_file(), g_member_name, held, body, g_schedule)
+                  : archive_add(address_file(), g_member_name, body, g_schedule);
   g_storage.relist_flag = 1;
-  if (a.status == kArchiveDamaged) {
-    message_line_set(a.notice.c_str());
-    message_line_show_row24();
-    return false;
+  switch (a.status) {
+    case kArchiveOk:
+      show_notice(a.notice);
+      if (new_member) {
+        format_address_member_name(a.account, g_member_name);
+        char digits[6];
+        format_account_number(a.account, digits);
+        set_address_account(g_address_record, digits);
+      }
+      return kArchiveOk;
+    case kArchiveWriteFailed:
+      show_failure_at(kFailureRow, a.notice.c_str(), address_file() + ": " + a.reason + ". Touch a key");
+      return kAddressNotWritten;
+    case kArchiveChanged:
+      show_failure_at(kFailureRow, kAddressChangedText);
+      return kAddressChanged;
+    case kArchiveNoAccount:
+      show_event_file_full();
+      return kAddressRefused;
+    case kArchiveDamaged:
+      // Refused on a file damaged before its end: nothing was written.
+      message_line_set(a.notice.c_str());
+      message_line_show_row24();
+      return kAddressNotSaved;
+    default:
+      timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", a.status);
   }
-  show_notice(a.notice);
-  const int status = a.status;
-  if (status != kArchiveOk) timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
-  return true;
 }
 
 // Makes the member of `account` the held record after a refresh: number, position and
@@ -181,7 +208,7 @@ uint32_t current_address_account() {
   return g_client_array.accounts[k];
 }
 
-int extract_address(uint32_t k, AddressRecord& out) {
+int extract_address(uint32_t k, AddressRecord& out, uint32_t* read_at) {
   const ClientArray& a = g_client_array;
   if (k == 0 || k > a.count || k > kClientArrayCapacity) return kArchiveNotFound;
   format_address_member_name(a.accounts[k], g_member_name);
@@ -190,6 +217,7 @@ int extract_address(uint32_t k, AddressRecord& out) {
                                            std::span<uint8_t>(out.bytes, kAddressBodySize), kAddressBodySize,
                                            g_schedule);
   show_notice(x.notice);
+  if (x.status == kArchiveOk && read_at) *read_at = static_cast<uint32_t>(x.header.offset);
   return x.status;
 }
 
@@ -201,7 +229,7 @@ int load_address(uint32_t k) {
     b.last_read[5] = '\0';
     b.held_position = a.entries[k].offset;
   }
-  const int status = extract_address(k, g_address_record);
+  const int status = extract_address(k, g_address_record, &b.held_position);
   if (status != kArchiveOk) {
     // Nothing is held any more: F2 must not store the form over this member.
     b.held_position = 0;
@@ -244,10 +272,9 @@ int add_address() {
     show_event_file_full();
     return kAddressRefused;
   }
-  format_address_member_name(account, g_member_name);
-  set_address_account(g_address_record, g_address_book.next_number);
   g_address_record.bytes[kAddressLayoutOffset] = static_cast<uint8_t>(kAddressLayoutA);
-  if (!store_record()) return kAddressNotSaved;
+  if (const int stored = store_record(true); stored != kArchiveOk) return stored;
+  parse_account_number(g_member_name + 1, account);
   refresh_addresses();
   hold_account(account);
   return 0;
@@ -262,7 +289,10 @@ int replace_address() {
   }
   format_address_member_name(account, g_member_name);
   g_address_record.bytes[kAddressLayoutOffset] = static_cast<uint8_t>(kAddressLayoutA);
-  if (!store_record()) return kAddressNotSaved;
+  if (const int stored = store_record(false); stored != kArchiveOk) {
+    if (stored == kAddressChanged) refresh_addresses();
+    return stored;
+  }
   refresh_addresses();
   // The replaced member was appended anew: keep holding it at its new position.
   if (b.held_position != 0) hold_account(account);

@@ -168,9 +168,29 @@ void clear_after_storing() {
   g_address_book.last_read[0] = '\0';
 }
 
+// After the 0714 message of a replace: the address as the other copy left it, or an
+// empty form when it was deleted there.
+void show_address_as_it_is_now(uint32_t account) {
+  AddressBookState& b = g_address_book;
+  b.held_position = 0;
+  b.current_index = 0;
+  const ClientArray& a = g_client_array;
+  for (uint32_t k = 1; k <= a.count && k <= kClientArrayCapacity; ++k) {
+    if (a.accounts[k] != account) continue;
+    show_address_at(static_cast<uint16_t>(k));
+    return;
+  }
+  clear_address_form();
+}
+
+// A store that failed leaves the form as typed, so that it can be tried again.
 void update_key() {
   collect_address_form();
-  if (replace_address() == kAddressNotSaved) return;  // the form keeps what was typed
+  uint32_t account = 0;
+  parse_account_number(g_address_book.last_read, account);
+  const int result = replace_address();
+  if (result == kAddressChanged) show_address_as_it_is_now(account);
+  if (result == kAddressChanged || result == kAddressNotWritten || result == kAddressNotSaved) return;
   clear_after_storing();
 }
 

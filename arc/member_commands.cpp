@@ -146,7 +146,7 @@ int cmd_check(const CommandLine& line) {
   for (const ArchiveHeader& h : in.members) deleted += h.deleted() ? 1 : 0;
   for (const ArchiveFinding& f : in.damage)
     std::fprintf(stderr, "kelmor-arc: %s: offset %llu: %s\n", printable(file).c_str(),
-                 static_cast<unsigned long long>(f.offset), f.text.c_str());
+                 static_cast<unsigned long long>(f.offset), printable(f.text).c_str());
   std::printf("%s: %zu members (%zu live, %zu deleted), %s\n", printable(file).c_str(), in.members.size(),
               in.members.size() - deleted, deleted,
               in.damage.empty() ? "sound" : (std::to_string(in.damage.size()) + " damaged").c_str());

@@ -11,23 +11,21 @@ namespace {
 
 const char* status_text(int status) {
   switch (status) {
-    case kArchiveNotFound:
-      return "no live member of that name";
-    case kArchiveDamaged:
-      return "the member is damaged";
-    case kArchiveReadError:
-      return "read error";
-    case kArchiveLocked:
-      return "the archive is in use by another program";
-    default:
-      return "failed";
+    case kArchiveNotFound: return "no live member of that name";
+    case kArchiveDamaged: return "the member is damaged";
+    case kArchiveReadError: return "read error";
+    case kArchiveLocked: return "the archive is in use by another program";
+    case kArchiveWriteFailed: return "cannot write";
+    case kArchiveChanged: return "the member was changed meanwhile";
+    case kArchiveNoAccount: return "no account number is left";
+    default: return "failed";
   }
 }
 
 }  // namespace
 
 int usage_error(const std::string& text) {
-  std::fprintf(stderr, "kelmor-arc: %s\nTry 'kelmor-arc --help'.\n", text.c_str());
+  std::fprintf(stderr, "kelmor-arc: %s\nTry 'kelmor-arc --help'.\n", printable(text).c_str());
   return 1;
 }
 
@@ -76,7 +74,7 @@ std::string printable_utf8(std::string_view text) {
 int report_status(const std::string& file, int status, const std::string& reason) {
   if (status == kArchiveOk) return 0;
   const std::string why = reason.empty() ? status_text(status) : reason;
-  std::fprintf(stderr, "kelmor-arc: %s: %s\n", printable(file).c_str(), why.c_str());
+  std::fprintf(stderr, "kelmor-arc: %s: %s\n", printable(file).c_str(), printable_utf8(why).c_str());
   return status;
 }
 
@@ -89,7 +87,7 @@ bool write_stdout(const std::string& data) {
   return true;
 }
 
-void say(const std::string& text) { std::fprintf(stderr, "kelmor-arc: %s\n", text.c_str()); }
+void say(const std::string& text) { std::fprintf(stderr, "kelmor-arc: %s\n", printable_utf8(text).c_str()); }
 
 void report_stop_texts(const std::string& texts) {
   size_t start = 0;

@@ -1,5 +1,6 @@
 // What kelmor-arc says: data on stdout, messages on stderr, each message as
-// "kelmor-arc: ...". Text from archives and command lines goes through `printable`.
+// "kelmor-arc: ...". Every message goes through `printable`, so that a name from an
+// archive or from the command line can never send control bytes to the terminal.
 #pragma once
 
 #include <string>

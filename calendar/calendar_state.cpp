@@ -4,6 +4,7 @@
 #include "calendar/day_browser.h"
 #include "calendar/event_entry.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"
@@ -19,6 +20,7 @@ void reset_calendar_state() {
   reset_print_state();
   reset_find_state();
   g_event_record = EventRecord{};
+  g_event_source = EventSource{};
   g_expansion = ExpansionState{};
   g_month_view = MonthViewState{};
   reset_event_entry();

@@ -270,8 +270,11 @@ int reschedule_handler(FormState& s) {
     if (!can_add_event()) {
       show_event_file_full();
     } else {
+      // The engine gives the clone its number when it writes it; this one names it until then.
       set_event_member_name(g_expansion.next_account);
+      g_event_entry.new_event = true;
       g_day.browser.actions->save_rescheduled_event();
+      g_event_entry.new_event = false;
     }
   } else {
     // The member name is still the event's own: the original is replaced.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
@@ -19,6 +20,7 @@
 #include "storage/storage_state.h"
 #include "ui/form.h"
 #include "ui/input.h"
+#include "ui/message_box.h"
 #include "ui/message_line.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
@@ -27,6 +29,8 @@
 namespace kelmor {
 
 EventEntryState g_event_entry;
+
+const char kChangedElsewhereText[] = "0714 - Changed by another KELMOR: reread and try again. Touch a key";
 
 namespace {
 
@@ -222,16 +226,59 @@ void complete_rule(uint16_t code) {
     g_event_entry.cancel = static_cast<uint16_t>(run_dialog(end_date_dialog));
 }
 
-// The end and the account into the record, then the add (unless cancelled).
+// The end and the account into the record, then the add (unless cancelled). A write
+// that fails without changing the file is shown with its reason and reported, so that
+// the caller can keep what was typed.
 int write_event() {
   set_event_end(g_event_record, g_schedule.end_day);
-  std::memcpy(g_event_record.bytes + kAccountOffset, g_member_name + 1, kAccountWidth);
+  if (!g_event_entry.new_event)
+    std::memcpy(g_event_record.bytes + kAccountOffset, g_member_name + 1, kAccountWidth);
   if (g_event_entry.cancel) return g_event_entry.cancel;
 
-  const int status = store_event();
-  if (status != kArchiveOk && status != kArchiveDamaged)
-    timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", status);
-  return 0;
+  const ArchiveChange a = g_event_entry.new_event ? store_new_event() : store_event();
+  switch (a.status) {
+    case kArchiveOk:
+      return 0;
+    case kArchiveWriteFailed:
+      show_failure_at(kMessageRow, a.notice.c_str(),
+                      std::string(g_storage.archive_name) + ": " + a.reason + ". Touch a key");
+      return kEventNotWritten;
+    case kArchiveChanged:
+      show_failure_at(kMessageRow, kChangedElsewhereText);
+      return kEventChangedElsewhere;
+    case kArchiveNoAccount:
+      show_event_file_full();
+      return kEventRefused;
+    case kArchiveDamaged:
+      // Refused on a file damaged before its end; the reason was shown, and nothing can
+      // be saved into it before a salvage.
+      return 0;
+    default:
+      timedStop(24, 3, 200, 23, "       Error Writing verror %d  ", a.status);
+  }
+}
+
+// The form and the save. A save whose write failed comes back to the form with
+// everything typed, so that it can be tried again once the disk has room.
+int edit_and_save(bool new_event, const char* legend) {
+  for (bool first = true;; first = false) {
+    if (!first) draw_form_window(legend);
+    prepare_event_form();
+    form(kFormPrepare, g_form.table, g_form.state);
+    if (!new_event) {
+      char line[kChangeLineWidth + 1];
+      std::memcpy(line, g_event_display.change_line, kChangeLineWidth);
+      line[kChangeLineWidth] = '\0';
+      put_text(normal(), 1, 20, line);
+    }
+    run_event_form();
+    g_schedule.end_day = kDefaultEndDay;
+    if (new_event) set_event_added_flag(g_event_record, 1);
+    g_event_entry.new_event = new_event;
+    const int result = save_event();
+    g_event_entry.new_event = false;
+    if (result != kEventNotWritten) return result;
+  }
 }
 
 }  // namespace
@@ -253,32 +300,16 @@ int add_event() {
   set_event_time(g_event_record, time_now());
   g_event_record.bytes[kTimeBlankOffset] = ' ';
   set_event_clock(g_event_record, "HR");
-  prepare_event_form();
-
-  form(kFormPrepare, g_form.table, g_form.state);
-  run_event_form();
-
-  g_schedule.end_day = kDefaultEndDay;
-  set_event_added_flag(g_event_record, 1);
+  // The engine gives the number when it writes; this one names the event until then.
   set_event_member_name(g_expansion.next_account);
-  return save_event();
+  return edit_and_save(true, kLegendTime);
 }
 
 int change_event() {
   g_event_entry.cancel = 0;
   fill_rect(kBlankAttr, 24, 0, 24, kScreenCols - 1);
   draw_form_window(kLegendPlain);
-
-  prepare_event_form();
-  form(kFormPrepare, g_form.table, g_form.state);
-  char line[kChangeLineWidth + 1];
-  std::memcpy(line, g_event_display.change_line, kChangeLineWidth);
-  line[kChangeLineWidth] = '\0';
-  put_text(normal(), 1, 20, line);
-  run_event_form();
-
-  g_schedule.end_day = kDefaultEndDay;
-  return save_event();
+  return edit_and_save(false, kLegendPlain);
 }
 
 int save_event() {

@@ -12,10 +12,23 @@ namespace kelmor {
 // Results besides the dialog results of repetition_dialogs.h (0 saved or menu
 // cancelled, 10 a dialog cancelled).
 constexpr int kEventRefused = 1002;  // no account number left: nothing was added
+// The write failed (a full disk, a read-only file): the message was shown, nothing was
+// written. add_event and change_event then run the form again with what was typed.
+constexpr int kEventNotWritten = 1003;
+// Another copy of KELMOR changed or deleted the event since it was read: the message was
+// shown, nothing was written; the caller reloads the month.
+constexpr int kEventChangedElsewhere = 1004;
+
+// Shown on the form's message row when kEventChangedElsewhere is the result.
+extern const char kChangedElsewhereText[];
 
 struct EventEntryState {
   // Set by a dialog left with F3 or Esc; a set flag stops the save.
   uint16_t cancel = 0;
+  // Set by the caller of a save that makes a new event (add, clone): the event then gets
+  // its account number from the engine, under the file's lock; the shared member name
+  // receives it. Cleared after every save.
+  bool new_event = false;
 };
 
 // One instance; tests assign EventEntryState{}.
@@ -31,7 +44,9 @@ int add_event();
 int change_event();
 // Frequency menu, the rule's dialog, then the add command. 0 when the menu was
 // cancelled or the event was saved; the dialog result (10) when a dialog was cancelled
-// and nothing was saved. A failed write ends the program with exit code 23.
+// and nothing was saved; kEventNotWritten or kEventChangedElsewhere after their
+// messages; kEventRefused when no account number was left. Any other failed write ends
+// the program with exit code 23.
 int save_event();
 // As save_event, with the rule taken from the record's frequency character.
 int save_rescheduled_event();

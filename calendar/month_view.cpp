@@ -546,7 +546,17 @@ void redraw_month_view() { draw(g_month_view.control, true); }
 
 void reload_displayed_month() { reload_month(); }
 
+const char kNoEventFileText[] = " No EventApptFile chosen: choose one in Setup with F4";
+
 void month_view(const CalendarActions& actions) {
+  // A name still holding wildcards is no file at all: not a file that cannot be opened
+  // (which stops with exit code 44), so the user is sent back to choose one.
+  if (std::strpbrk(g_storage.archive_name, "?*") != nullptr) {
+    message_line_set(kNoEventFileText);
+    message_line_show_row24();
+    fill_rect(kPlainAttr, 0, 0, kScreenRows - 1, screen_columns() - 1);
+    return;
+  }
   MonthViewState& v = g_month_view;
   v.actions = &actions;
   fill_rect(normal(), 0, 0, kScreenRows - 1, screen_columns() - 1);

@@ -74,7 +74,11 @@ int calendar_control(int message, CalendarControl& control);
 
 // Runs until F3 or Esc, or until a failure ends it; then clears the screen to 07h.
 // `actions` must outlive the call.
+// When ArchiveName names no file (the setup keeps "???????" after the current event file
+// was deleted or never chosen), it shows kNoEventFileText on row 24, waits for a key and
+// returns to the menu instead.
 void month_view(const CalendarActions& actions = kCalendarActions);
+extern const char kNoEventFileText[];
 
 // The two legend rows (23 and 24), which the day browser also puts back.
 void show_month_view_legend();

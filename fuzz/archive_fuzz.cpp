@@ -1,5 +1,7 @@
 // libFuzzer target for the archive walk and the engine on hostile archive files.
-// Input: the archive image itself, written to a file of its own before each run.
+// Input: the archive image itself, put as a file into the file layer's in-memory folder
+// (memory_files.h) before each run, so that the engine runs as on disk without a single
+// system call.
 //
 // Read-only commands first, each against a plain model of the format:
 //  - the walk with a small read buffer: the same members and bodies;
@@ -25,25 +27,23 @@
 //    member comes last and extracts, and every other name extracts as before;
 //  - D of it, and D of a name from the image: only deleted marks change;
 //  - the same A again on the original file with one read or write failing (the image
-//    picks which): it stops, and the file is as before the add (the tail, if cut off, is
-//    whole in the side file) or as after it with some deleted marks not yet written, and
-//    no temporary file is left.
+//    picks which): it answers kArchiveWriteFailed with the file as before the add, or it
+//    stops with the file as before the add or as after it with some deleted marks not yet
+//    written (the tail, if cut off, is whole in the side file either way), and no
+//    temporary file is left.
 // Without an injected failure a stop (ExitRequest) is itself a fault, whatever the bytes:
 // the only stop a file may cause here is the full client array.
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "platform/files.h"
+#include "platform/memory_files.h"
 #include "storage/archive.h"
 #include "storage/archive_header.h"
 #include "storage/archive_walk.h"
@@ -55,14 +55,19 @@ using namespace kelmor;
 
 namespace {
 
-// Bounds that keep one run short; the engine itself has none of them.
-constexpr uint32_t kExtractCapacity = 64 * 1024;       // per X
-constexpr uint64_t kCheckBudget = 1024 * 1024;         // total content decoded by check
+// Bounds that keep one run short; the engine itself has none of them. A member's header
+// may claim any size and its body make it cheaply (blocks of one symbol cost next to no
+// input), so what one run decodes is capped: an X takes at most a window and a bit (the
+// engine's members are 1848 bytes at most), check runs only on archives whose members
+// claim little in all. The new member's content is a short piece of the image: encoding
+// is the round-trip target's to explore.
+constexpr uint32_t kExtractCapacity = fuzz::kWindow + 64;  // per X
+constexpr uint64_t kCheckBudget = 16 * 1024;              // total content decoded by check
+constexpr size_t kNewContent = 256;                       // bytes of the added member
 constexpr size_t kNamesTried = 12;
 constexpr size_t kHintsTried = 6;
 const char kNewName[] = "Q54321";
 
-std::string g_folder;
 std::string g_archive;
 std::string g_side;
 int g_notices = 0;  // notices the last add returned (0 or 1)
@@ -74,29 +79,21 @@ uint32_t get32(const uint8_t* p) {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes read_file(const std::string& path) {
+// The archive and its side file live in the file layer's in-memory folder: no disk, no
+// system calls, nothing left behind.
+Bytes read_file(const std::string& name) {
   Bytes out;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  uint8_t piece[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, piece, sizeof piece);
-    if (n <= 0) break;
-    out.insert(out.end(), piece, piece + n);
-  }
-  ::close(fd);
+  memory_folder_get(name, out);
   return out;
 }
 
-void write_file(const std::string& path, const uint8_t* data, size_t size) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) fuzz::fail("cannot create %s", path.c_str());
-  for (size_t done = 0; done < size;) {
-    ssize_t n = ::write(fd, data + done, size - done);
-    if (n <= 0) fuzz::fail("cannot write %s", path.c_str());
-    done += static_cast<size_t>(n);
-  }
-  ::close(fd);
+void write_file(const std::string& name, const uint8_t* data, size_t size) {
+  memory_folder_put(name, Bytes(data, data + size));
+}
+
+bool file_there(const std::string& name) {
+  Bytes ignored;
+  return memory_folder_get(name, ignored);
 }
 
 // --- The model: whole members as a plain header-by-header step finds them.
@@ -448,19 +445,13 @@ std::vector<uint32_t> hints_of(const Bytes& image, const Model& m) {
   return out;
 }
 
-void clear_folder() {
-  for (const auto& f : std::filesystem::directory_iterator(g_folder)) std::filesystem::remove_all(f.path());
-}
+void clear_folder() { memory_folder_clear(); }
 
-std::vector<std::string> folder_names() {
-  std::vector<std::string> n;
-  for (const auto& f : std::filesystem::directory_iterator(g_folder)) n.push_back(f.path().string());
-  return n;
-}
+std::vector<std::string> folder_names() { return memory_folder_names(); }
 
 // The new member's content and schedule come from the image, so that they vary.
 Bytes new_content(const Bytes& image) {
-  return Bytes(image.begin(), image.begin() + static_cast<long>(std::min<size_t>(image.size(), 1848)));
+  return Bytes(image.begin(), image.begin() + static_cast<long>(std::min(image.size(), kNewContent)));
 }
 
 // A of kNewName; returns what guarded() returns.
@@ -522,7 +513,7 @@ CleanAdd run_add(const Bytes& image, const Model& m, const std::vector<std::stri
       fuzz::fail("the side file does not hold the tail");
     if (g_notices != 1) fuzz::fail("%d notices for one tail", g_notices);
   } else {
-    if (std::filesystem::exists(g_side)) fuzz::fail("a side file without a tail");
+    if (file_there(g_side)) fuzz::fail("a side file without a tail");
     if (g_notices != 0) fuzz::fail("a notice without a tail");
   }
 
@@ -564,9 +555,10 @@ CleanAdd run_add(const Bytes& image, const Model& m, const std::vector<std::stri
 }
 
 // The same add on the original image with one read or write failing (`pick` says which
-// and how). The add must stop, and the archive must be as before it (with or without
-// the tail, which is then whole in the side file), or as after the clean add with some
-// of the deleted marks not yet written: no member is ever lost.
+// and how). The add must answer kArchiveWriteFailed or stop, and the archive must be as
+// before it (with or without the tail, which is then whole in the side file), or, after
+// a stop, as after the clean add with some of the deleted marks not yet written: no
+// member is ever lost.
 void run_faulty_add(const Bytes& image, const Model& m, const CleanAdd& clean, uint32_t pick) {
   const int kind = static_cast<int>(pick % 3);
   const int count = kind == 2 ? clean.reads : clean.writes;
@@ -583,12 +575,18 @@ void run_faulty_add(const Bytes& image, const Model& m, const CleanAdd& clean, u
   reset_file_faults();
   const char* what = kind == 0 ? "a short write" : kind == 1 ? "a full disk" : "a read error";
   const Bytes now = read_file(g_archive);
-  if (stop == -1) {
+  const Bytes whole(image.begin(), image.begin() + static_cast<long>(m.members_end));
+  if (stop == -1 && status == kArchiveWriteFailed) {
+    // The add's answer to a failed write: the archive as it was (its tail perhaps moved
+    // to the side file), so that the same add can be tried again.
+    if (now != image && now != whole)
+      fuzz::fail("A answered a failed write after %s at call %d but changed the archive", what, nth);
+  } else if (stop == -1) {
     if (status != clean.status || now != clean.after) fuzz::fail("A went on after %s at call %d", what, nth);
     return;
+  } else if (stop != 1) {
+    fuzz::fail("%s at call %d stopped A with exit code %d", what, nth, stop);
   }
-  if (stop != 1) fuzz::fail("%s at call %d stopped A with exit code %d", what, nth, stop);
-  const Bytes whole(image.begin(), image.begin() + static_cast<long>(m.members_end));
   bool partial_marks = now.size() == clean.after.size();
   for (size_t i = 0; i < now.size() && partial_marks; ++i) {
     if (now[i] == clean.after[i]) continue;
@@ -627,23 +625,12 @@ void check_delete(const std::string& pattern) {
   if (read_file(g_archive) != want) fuzz::fail("D changed more than the marks of its matches");
 }
 
-void remove_folder() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_folder, ec);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // tmpfs when there is one: the engine flushes every change.
-  const char* base = std::getenv("KELMOR_FUZZ_DIR");
-  if (!base || !*base) base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-  std::string pattern = std::string(base) + "/kelmor-archive-fuzz-XXXXXX";
-  if (!::mkdtemp(pattern.data())) fuzz::fail("cannot make a folder under %s", base);
-  g_folder = pattern;
-  g_archive = g_folder + "/CFUZZ001.CDB";
+  memory_folder_use(true);
+  g_archive = "CFUZZ001.CDB";
   g_side = damaged_tail_name(g_archive);
-  std::atexit(remove_folder);
   return 0;
 }
 
@@ -674,7 +661,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   check_check(image, m);
   if (read_file(g_archive) != image) fuzz::fail("a read-only command changed the archive");
-  if (std::filesystem::exists(g_side)) fuzz::fail("a read-only command made a side file");
+  if (file_there(g_side)) fuzz::fail("a read-only command made a side file");
 
   const CleanAdd clean = run_add(image, m, names);
   check_delete(kNewName);
@@ -685,5 +672,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint32_t pick = 2166136261u;  // FNV-1a of the image picks the failing call
   for (uint8_t b : image) pick = (pick ^ b) * 16777619u;
   run_faulty_add(image, m, clean, pick);
+  // Nothing of this run stays allocated: libFuzzer takes memory kept between runs for a
+  // leak and runs the input again to look for it.
+  clear_folder();
   return 0;
 }

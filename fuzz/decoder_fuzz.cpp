@@ -1,6 +1,6 @@
 // libFuzzer target for the body decoder on hostile bodies.
-// Input: content size (2 bytes, little-endian, at most 32768), chunk size (1 byte, 0
-// means 2048), then the body.
+// Input: content size (2 bytes, little-endian, taken modulo kLargestContent + 1), chunk
+// size (1 byte, 0 means 2048), then the body.
 // Beyond what the sanitizers catch, it checks that
 //  - the result does not depend on how the content is asked for: calls of `chunk` bytes
 //    and calls of 2048 bytes give the same status and the same bytes;
@@ -18,9 +18,15 @@
 
 using namespace kelmor;
 
+// The most content an input may ask for. A body can make any amount cheaply (blocks of
+// one symbol cost next to no input), and each byte asked for is decoded twice, encoded
+// and decoded again; two windows and a bit cover every path that more would, the
+// engine's members (1848 bytes at most) included.
+constexpr uint32_t kLargestContent = fuzz::kWindow + 64;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  const uint32_t content_size = (data[0] | (uint32_t{data[1]} << 8)) % 32769;
+  const uint32_t content_size = (data[0] | (uint32_t{data[1]} << 8)) % (kLargestContent + 1);
   const unsigned chunk = data[2] == 0 ? fuzz::kWindow : data[2];
   const uint32_t body_size = static_cast<uint32_t>(size - 3);
 

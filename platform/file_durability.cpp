@@ -12,6 +12,9 @@
 #include <ctime>
 #include <string>
 
+#include "platform/memory_files.h"
+#include "platform/memory_files_internal.h"
+
 namespace kelmor {
 namespace {
 
@@ -24,6 +27,7 @@ std::string folder_of(const char* path) {
 }
 
 int map_error(int err) {
+  if (err != EEXIST) note_file_error(err);
   switch (err) {
     case EEXIST:
       return kFileExists;
@@ -63,6 +67,7 @@ bool is_file_named(int fd, const char* name, bool& gone) {
 int file_sync(File& f) {
   if (sync_fault()) return kFileIoError;
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return kFileOk;
   int rc;
   do {
     rc = ::fsync(f.fd);
@@ -74,6 +79,7 @@ int file_sync(File& f) {
 }
 
 int folder_sync(const char* path) {
+  if (memory_folder_in_use()) return kFileOk;
   if (sync_fault()) return kFileIoError;
   std::string folder = folder_of(path);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -90,6 +96,7 @@ int folder_sync(const char* path) {
 
 int file_lock(File& f, bool exclusive, int wait_ms) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::lock(f, exclusive);
   const int op = (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
   const int step_ms = 10;
   for (int waited = 0;; waited += step_ms) {
@@ -103,6 +110,8 @@ int file_lock(File& f, bool exclusive, int wait_ms) {
 }
 
 int file_lock_named(File& f, const char* name, bool exclusive, int wait_ms) {
+  // One process keeps the in-memory folder: no other can rename a file under it.
+  if (memory_files::owns(f)) return file_lock(f, exclusive, wait_ms);
   for (int attempt = 0;; ++attempt) {
     const int rc = file_lock(f, exclusive, wait_ms);
     if (rc != kFileOk) return rc;
@@ -158,10 +167,12 @@ int file_keep_copy(const char* from, const char* to) {
 
 int file_unlock(File& f) {
   if (!f.is_open) return kFileIoError;
+  if (memory_files::owns(f)) return memory_files::unlock(f);
   return ::flock(f.fd, LOCK_UN) == 0 ? kFileOk : map_error(errno);
 }
 
 int file_publish_new(const char* from, const char* to) {
+  if (memory_folder_in_use()) return memory_files::publish_new(from, to);
   if (::link(from, to) == 0) {
     ::unlink(from);
     return folder_sync(to);

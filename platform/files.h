@@ -27,6 +27,16 @@ constexpr int kFileTooLarge = 8;     // file_read_whole: more than the caller's 
 // The error number the callers expect for a POSIX errno value.
 int file_error_number(int err);
 
+// The system's reason for a failure, in a few lower-case words for a message row:
+// "read-only file system", "permission denied", "not a regular file", "no space left
+// on the device", ... `err` is a POSIX errno value, or kNotRegularReason.
+constexpr int kNotRegularReason = -1;
+std::string file_error_reason(int err);
+// The reason of the last file call that failed (this file layer's and file_durability.h's).
+std::string last_file_error_reason();
+// Notes the errno value (or kNotRegularReason) of a failure for last_file_error_reason.
+void note_file_error(int err);
+
 // An open file. Openness is kept apart from the descriptor: 0 is a valid descriptor.
 struct File {
   int fd = -1;

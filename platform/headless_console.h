@@ -113,6 +113,35 @@ class HeadlessConsole final : public Console {
   std::function<void()> show_;
 };
 
+// Forwards every call to the headless console it wraps; a test console derives from it
+// and overrides only what it watches or changes. `inner` outlives it.
+class ForwardingConsole : public Console {
+ public:
+  explicit ForwardingConsole(HeadlessConsole& inner) : inner_(inner) {}
+
+  VideoState video_state() override { return inner_.video_state(); }
+  Cell* cells() override { return inner_.cells(); }
+  void set_cursor(int row, int col) override { inner_.set_cursor(row, col); }
+  void cursor(int& row, int& col) override { inner_.cursor(row, col); }
+  void set_cursor_shape(uint16_t shape) override { inner_.set_cursor_shape(shape); }
+  uint16_t cursor_shape() override { return inner_.cursor_shape(); }
+  uint16_t key_peek() override { return inner_.key_peek(); }
+  uint16_t key_get() override { return inner_.key_get(); }
+  void idle(int max_hundredths) override { inner_.idle(max_hundredths); }
+  uint64_t monotonic_hundredths() override { return inner_.monotonic_hundredths(); }
+  void sleep(uint32_t hundredths) override { inner_.sleep(hundredths); }
+  TimeOfDay time_of_day() override { return inner_.time_of_day(); }
+  CalendarDate date() override { return inner_.date(); }
+  bool mouse_present() override { return inner_.mouse_present(); }
+  void mouse_install(MouseHandler handler) override { inner_.mouse_install(handler); }
+  void mouse_show(bool visible) override { inner_.mouse_show(visible); }
+  void mouse_move(int x, int y) override { inner_.mouse_move(x, y); }
+  void flush() override { inner_.flush(); }
+
+ protected:
+  HeadlessConsole& inner_;
+};
+
 // Runs `body` against `console` as the process-wide console, the way main does:
 // an ExitRequest ends it with its code after the exit handlers have run; a used-up
 // script ends it with kScriptEnded (the exit handlers are left for the test to run).

@@ -17,6 +17,9 @@ namespace {
 constexpr uint8_t kEsc = 0x1B;
 // Longest sequence we wait for; anything longer is noise and is dropped.
 constexpr size_t kMaxSequence = 48;
+// Held bytes of an unfinished string (OSC, DCS, ...): well below the event queue's bound,
+// which room() shares with them. Past it the rest is dropped as it comes.
+constexpr size_t kMaxString = 128;
 
 enum Modifier { kShift = 1, kAlt = 2, kCtrl = 4 };
 
@@ -97,6 +100,7 @@ struct Parsed {
   size_t used = 0;  // 0: more bytes are needed
   bool has_event = false;
   bool overlong = false;  // the rest of this sequence is still to come: drop it too
+  bool overlong_string = false;  // as overlong, up to the string's BEL or ST
   InputEvent event;
 };
 
@@ -318,11 +322,38 @@ Parsed parse_ss3(const uint8_t* p, size_t n) {
   }
 }
 
+// OSC, DCS, APC and PM (`\e]`, `\eP`, `\e_`, `\e^`): strings a terminal sends as
+// replies, or that are pasted or typed, up to BEL or ST (`\e\\`). Swallowed whole, so
+// that none of their characters is taken for typing. A control byte or an Esc that does
+// not start ST shows it was Alt with that key after all.
+bool is_string_introducer(uint8_t b) { return b == ']' || b == 'P' || b == '_' || b == '^'; }
+
+Parsed parse_string(const uint8_t* p, size_t n) {
+  for (size_t i = 2;; ++i) {
+    if (i >= kMaxString) {
+      Parsed cut = swallow(i);
+      cut.overlong_string = true;
+      return cut;
+    }
+    if (i >= n) return kNeedMore;
+    const uint8_t b = p[i];
+    if (b == 0x07) return swallow(i + 1);
+    if (b == kEsc) {
+      if (i + 1 >= n) return kNeedMore;
+      if (p[i + 1] == '\\') return swallow(i + 2);
+      break;
+    }
+    if (b < 0x20 || b == 0x7F) break;
+  }
+  return key_event(2, alt_key(p[1]));
+}
+
 Parsed parse_escape(const uint8_t* p, size_t n, int& x10_button) {
   if (n < 2) return kNeedMore;
   uint8_t b = p[1];
   if (b == '[') return parse_csi(p, n, x10_button);
   if (b == 'O') return parse_ss3(p, n);
+  if (is_string_introducer(b)) return parse_string(p, n);
   if (b == kEsc) {
     // urxvt sends Alt + a key as Esc + the key's own sequence (Alt-F6 `\e\e[17~`).
     if (n < 3) return kNeedMore;
@@ -378,6 +409,20 @@ void KeyDecoder::parse_held() {
   size_t pos = 0;
   const auto* bytes = reinterpret_cast<const uint8_t*>(held_.data());
   while (pos < held_.size()) {
+    if (discarding_string_) {
+      // Inside an overlong string: drop up to and including its BEL or ST; an Esc that
+      // starts anything else ends it and is read afresh.
+      const uint8_t b = bytes[pos];
+      if (b == kEsc) {
+        if (pos + 1 >= held_.size()) break;
+        discarding_string_ = false;
+        if (bytes[pos + 1] == '\\') pos += 2;
+        continue;
+      }
+      if (b == 0x07 || b < 0x20) discarding_string_ = false;
+      if (b >= 0x20 || b == 0x07) ++pos;
+      continue;
+    }
     if (discarding_) {
       // Inside an overlong sequence: drop up to and including its final byte.
       uint8_t b = bytes[pos];
@@ -389,6 +434,7 @@ void KeyDecoder::parse_held() {
     if (r.used == 0) break;
     if (r.has_event) push(r.event);
     discarding_ = r.overlong;
+    discarding_string_ = r.overlong_string;
     pos += r.used;
   }
   held_.erase(0, pos);
@@ -420,8 +466,9 @@ void KeyDecoder::settle() {
       if (held_.size() == 1 || held_[1] == static_cast<char>(kEsc)) {
         push(InputEvent{InputEvent::kKey, 0x011B});  // a lone Esc (or the first of two)
         held_.erase(0, 1);
-      } else if (held_.size() == 2 && held_[1] == 'O') {
-        push(InputEvent{InputEvent::kKey, alt_key('O')});
+      } else if (held_.size() == 2 && (held_[1] == 'O' || is_string_introducer(static_cast<uint8_t>(held_[1])))) {
+        // Nothing followed: Alt with that key.
+        push(InputEvent{InputEvent::kKey, alt_key(static_cast<uint8_t>(held_[1]))});
         held_.clear();
       } else {
         held_.clear();  // a cut-off sequence: never leak its bytes as keys

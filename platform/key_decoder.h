@@ -69,6 +69,7 @@ class KeyDecoder {
   std::string held_;  // bytes of a sequence not complete yet
   uint64_t last_byte_ms_ = 0;
   bool discarding_ = false;  // dropping the tail of an overlong sequence
+  bool discarding_string_ = false;  // dropping the tail of an overlong OSC, DCS, APC or PM string
   int x10_button_ = -1;  // button of the last X10 press, for its release report
   std::deque<InputEvent> events_;
 };

@@ -52,15 +52,40 @@ void write_at_cursor(const char* text) {
   c.set_cursor(row, col < kScreenCols ? col : kScreenCols - 1);
 }
 
+namespace {
+
+[[noreturn]] void fatal_stop(const std::string& msg, const std::string& reason) {
+  write_at_cursor(("\n" + msg + "\n").c_str());
+  remember_stop_text(reason.empty() ? msg : msg + "\n" + reason);
+  console().sleep(450);
+  program_exit(1);
+}
+
+[[noreturn]] void timed_stop(const std::string& msg, const std::string& reason, int row, int col,
+                             unsigned hundredths, int code) {
+  console().set_cursor(row, col);
+  write_at_cursor(msg.c_str());
+  remember_stop_text(reason.empty() ? msg : msg + "\n" + reason);
+  console().sleep(hundredths);
+  program_exit(code);
+}
+
+}  // namespace
+
 void fatalStop(const char* format, ...) {
   va_list args;
   va_start(args, format);
   std::string msg = vformat(format, args);
   va_end(args);
-  write_at_cursor(("\n" + msg + "\n").c_str());
-  remember_stop_text(msg);
-  console().sleep(450);
-  program_exit(1);
+  fatal_stop(msg, "");
+}
+
+void fatalStopBecause(const std::string& reason, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string msg = vformat(format, args);
+  va_end(args);
+  fatal_stop(msg, reason);
 }
 
 void timedStop(int row, int col, unsigned hundredths, int code, const char* format, ...) {
@@ -68,11 +93,16 @@ void timedStop(int row, int col, unsigned hundredths, int code, const char* form
   va_start(args, format);
   std::string msg = vformat(format, args);
   va_end(args);
-  console().set_cursor(row, col);
-  write_at_cursor(msg.c_str());
-  remember_stop_text(msg);
-  console().sleep(hundredths);
-  program_exit(code);
+  timed_stop(msg, "", row, col, hundredths, code);
+}
+
+void timedStopBecause(const std::string& reason, int row, int col, unsigned hundredths, int code,
+                      const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string msg = vformat(format, args);
+  va_end(args);
+  timed_stop(msg, reason, row, col, hundredths, code);
 }
 
 }  // namespace kelmor

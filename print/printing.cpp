@@ -157,7 +157,9 @@ void put_page_field(PageBuffer& page, int n, int col, int width, std::string_vie
 bool print_file_name_refused(const char* name) {
   if (name == nullptr) return true;
   const std::string s = upper(name);
-  if (s == "." || s == ".." || s.find('/') != std::string::npos) return true;
+  // A name with nothing before its dot (".PRT", what is left of "../x.prt") would be a
+  // hidden file that no listing shows; "." and ".." are folders.
+  if (s.empty() || s[0] == '.' || s.find('/') != std::string::npos) return true;
   if (s == "CSETUP.IDB" || s == "CADDRESS.ADB" || s == "CADDRESS.BAD") return true;
   // Event files are "C" + 1 to 7 characters + ".CDB"; their damaged tails go to ".BAD".
   if (starts_ends(s, "C", ".CDB") || starts_ends(s, "C", ".BAD")) return true;

@@ -70,7 +70,8 @@ void set_print_batch(uint16_t fixed_name, uint16_t reuse_destination);
 
 // True for names a print must never write: the program's own data files (CSETUP.IDB,
 // CADDRESS.ADB, every C???????.CDB, their .BAD side files), the archive engine's
-// temporary files, "." and "..", and any name with a folder in it. Case is ignored.
+// temporary files, an empty name, any name that starts with a dot (an empty stem such as
+// ".PRT", ".", "..") and any name with a folder in it. Case is ignored.
 bool print_file_name_refused(const char* name);
 
 // Results 0 on success. write_new_file: the platform's error number, or 29 when fewer

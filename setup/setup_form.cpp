@@ -319,6 +319,11 @@ void setup_form() {
     message_line_set("1903 - 1st record not setup record");
     message_line_show_row21();
     record_file(kRecordClose, b);
+    // A new record with the defaults, and the form on it.
+    if (offer_new_setup_record()) {
+      create_setup_file();
+      setup_form();
+    }
     return;
   }
   prepare_fields();

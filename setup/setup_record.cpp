@@ -6,10 +6,13 @@
 #include <cstring>
 
 #include "platform/exit.h"
+#include "platform/file_durability.h"
+#include "platform/files.h"
 #include "setup/setup_form.h"
 #include "storage/record_file.h"
 #include "storage/storage_state.h"
 #include "ui/message_line.h"
+#include "ui/prompts.h"
 #include "ui/screen.h"
 #include "ui/settings.h"
 
@@ -63,6 +66,20 @@ bool any_non_blank(const char* p, size_t n) {
   for (size_t i = 0; i < n; ++i)
     if (p[i] != ' ' && p[i] != '\0') return true;
   return false;
+}
+
+// The stops of the setup file: the text on the MessageLine of `row`, a key, and the end
+// with `code`; the copy on stderr also says why the file failed, read from the file layer
+// before anything else can overwrite it.
+[[noreturn]] void setup_file_stop(const char* text, int row, int code) {
+  const std::string why = dos_file_name(kSetupFileName) + ": " + last_file_error_reason();
+  message_line_set(text);
+  if (row == 24)
+    message_line_show_row24();
+  else
+    message_line_show_row21();
+  remember_stop_text(std::string(text) + "\n" + why);
+  program_exit(code);
 }
 
 void show_and_close(const char* text, RecordFile& b) {
@@ -243,11 +260,8 @@ void copy_header_lines() {
 
 void create_setup_file() {
   RecordFile b = setup_block();
-  if (record_file(kRecordOpenOrCreate, b) != kRecordOk) {
-    message_line_set("  OpenCreate failed - Call technical support");
-    message_line_show_row24();
-    program_exit(9);
-  }
+  if (record_file(kRecordOpenOrCreate, b) != kRecordOk)
+    setup_file_stop("  OpenCreate failed - Call technical support", 24, 9);
   bool colour = screen_init().colour;
   SetupRecord& r = g_setup.record;
   if (b.record_count < 1) {
@@ -265,12 +279,41 @@ void create_setup_file() {
   }
   write_default_colours(r, colour);
   if (record_file(kRecordAppend, b) != kRecordOk) {
+    const std::string why = dos_file_name(kSetupFileName) + ": " + last_file_error_reason();
     message_line_set(" Record ADD FAILED - call technical support");
     message_line_show_row24();
     record_file(kRecordClose, b);
+    remember_stop_text(" Record ADD FAILED - call technical support\n" + why);
     program_exit(10);
   }
   record_file(kRecordClose, b);
+}
+
+const char kSetupBadName[] = "CSETUP.BAD";
+
+bool offer_new_setup_record() {
+  prompt_place(6, -1);
+  const int yes = yes_no_prompt(static_cast<uint8_t>(g_display.normal), static_cast<uint8_t>(g_display.reverse), 0,
+                                "Keep this file as CSETUP.BAD and\nstart with a new setup record?");
+  if (yes != 1) {
+    g_setup.kept_foreign_file = true;
+    return false;
+  }
+  const std::string name = dos_file_name(kSetupFileName);
+  const int rc = file_publish_new(name.c_str(), kSetupBadName);
+  if (rc == kFileOk) {
+    g_setup.kept_foreign_file = false;
+    return true;
+  }
+  char text[kMessageLineWidth + 1];
+  if (rc == kFileExists)
+    std::snprintf(text, sizeof text, " %s is there already: nothing was changed", kSetupBadName);
+  else
+    std::snprintf(text, sizeof text, " %s was not changed: %s", name.c_str(), last_file_error_reason().c_str());
+  message_line_set(text);
+  message_line_show_row21();
+  g_setup.kept_foreign_file = true;
+  return false;
 }
 
 void load_setup() { load_setup(setup_form); }
@@ -280,11 +323,8 @@ void load_setup(void (*first_run_form)()) {
   if (record_file(kRecordOpen, b) != kRecordOk) {
     create_setup_file();
     first_run_form();
-    if (record_file(kRecordOpen, b) != kRecordOk) {
-      message_line_set(" Unable to create setup record - Check disk space     ");
-      message_line_show_row21();
-      program_exit(12);
-    }
+    if (record_file(kRecordOpen, b) != kRecordOk)
+      setup_file_stop(" Unable to create setup record - Check disk space     ", 21, 12);
   }
   if (record_file(kRecordReadFirst, b) != kRecordOk) {
     show_and_close(" Use setup to Initialize the Data Base", b);
@@ -293,6 +333,8 @@ void load_setup(void (*first_run_form)()) {
   SetupRecord& r = g_setup.record;
   if (r.mark != '9') {
     show_and_close(" 0104 - 1st record not setup record", b);
+    // With the file moved aside this load is a first run.
+    if (!g_setup.kept_foreign_file && offer_new_setup_record()) load_setup(first_run_form);
     return;
   }
 

@@ -100,6 +100,9 @@ struct SetupState {
   char header_company[35 + 1];  // the main menu's two header lines
   char header_owner[30 + 1];
   char event_name[7 + 1];       // shown in the backup reminder in place of "???????"
+  // The user kept a CSETUP.IDB that holds no setup record (No to the offer below); the
+  // loads of this run do not ask again. The setup form always asks.
+  bool kept_foreign_file = false;
   SetupState();
 };
 extern SetupState g_setup;
@@ -120,6 +123,14 @@ void load_setup();
 // Writes a record with the defaults (a new file) and appends it. May end the program
 // with exit code 9 or 10.
 void create_setup_file();
+
+// Asked after the message that the first record of CSETUP.IDB is not a setup record
+// (yes/no, default No): keep that file as CSETUP.BAD and start with a new setup record?
+// True when it was moved aside; the caller then starts as on a first run. On No, or when
+// it cannot be moved (a CSETUP.BAD is there already: it is never replaced), nothing
+// changes; a failure says why on row 21.
+bool offer_new_setup_record();
+extern const char kSetupBadName[];  // "CSETUP.BAD"
 
 // The first record of CSETUP.IDB, for the screens that change one option of the file's
 // record outside the setup form. Statuses say which step failed, so that each caller

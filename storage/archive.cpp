@@ -23,7 +23,17 @@ ArchiveChange change_result(const ArchiveRequest& r, int status) {
   out.status = status;
   out.reason = r.reason;
   out.notice = r.notice;
+  out.account = r.account;
+  out.offset = r.written_at;
   return out;
+}
+
+ArchiveRequest& add_request(const std::string& archive, std::span<const uint8_t> body, Schedule& current) {
+  ArchiveRequest& r = fresh_request("A", archive, current);
+  // The engine only reads an add's buffer.
+  r.buffer = const_cast<uint8_t*>(body.data());
+  r.body_size = static_cast<uint32_t>(body.size());
+  return r;
 }
 
 }  // namespace
@@ -60,13 +70,27 @@ ArchiveExtract archive_extract(const std::string& archive, std::string_view name
   return out;
 }
 
-ArchiveChange archive_add(const std::string& archive, std::string_view name, std::span<const uint8_t> body,
-                          Schedule& current) {
-  ArchiveRequest& r = fresh_request("A", archive, current);
+ArchiveChange archive_add(const std::string& archive, std::string_view name,
+                          std::span<const uint8_t> body, Schedule& current) {
+  ArchiveRequest& r = add_request(archive, body, current);
   r.member_names = {std::string(name)};
-  // The engine only reads an add's buffer.
-  r.buffer = const_cast<uint8_t*>(body.data());
-  r.body_size = static_cast<uint32_t>(body.size());
+  return change_result(r, archive_run(r));
+}
+
+ArchiveChange archive_add_new(const std::string& archive, char kind, std::span<const uint8_t> body,
+                              size_t account_offset, Schedule& current) {
+  ArchiveRequest& r = add_request(archive, body, current);
+  r.new_member_kind = kind;
+  r.account_offset = static_cast<uint32_t>(account_offset);
+  return change_result(r, archive_run(r));
+}
+
+ArchiveChange archive_replace(const std::string& archive, std::string_view name, uint64_t read_offset,
+                              std::span<const uint8_t> body, Schedule& current) {
+  ArchiveRequest& r = add_request(archive, body, current);
+  r.member_names = {std::string(name)};
+  r.replaces_read = true;
+  r.read_offset = read_offset;
   return change_result(r, archive_run(r));
 }
 

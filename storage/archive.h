@@ -26,6 +26,17 @@ constexpr int kArchiveLocked = 5;     // another copy of KELMOR kept the archive
 // X: the newest member of that name has a damaged header (its name and schedule are
 // readable, its sizes are not), so its body cannot be found. The finds pass over it.
 constexpr int kArchiveHeaderDamaged = 6;
+// A: a write failed (no space, a read-only file or folder, ...). The archive is exactly
+// as it was; `notice` holds the numbered text and `reason` the system's reason ("no
+// space left on the device"; prefixed with the file that failed when it is not the
+// archive itself), and the same add may be tried again.
+constexpr int kArchiveWriteFailed = 7;
+// A with a read offset: the member read there is no longer the live one of its name
+// (another copy changed or deleted it). Nothing was written.
+constexpr int kArchiveChanged = 8;
+// A of a new member: no account number is left, or 5000 members of that kind are live.
+// Nothing was written.
+constexpr int kArchiveNoAccount = 9;
 // L: a header came after the 5000th entry of the ClientArray. The program cannot go on:
 // the caller shows the full-array box and ends with exit code 12.
 constexpr int kArchiveClientArrayFull = 12;
@@ -64,16 +75,33 @@ ArchiveExtract archive_extract(const std::string& archive, std::string_view name
 struct ArchiveChange {
   int status = kArchiveOk;
   std::string reason;
-  std::string notice;  // A: " 0713 - Damaged end of archive saved in ... " when a tail was moved
+  // A: " 0713 - Damaged end of archive saved in ... " when a tail was moved; the numbered
+  // text of a kArchiveWriteFailed.
+  std::string notice;
+  uint32_t account = 0;  // archive_add_new: the account number the new member got
+  uint64_t offset = 0;   // A: the header offset of the member written
 };
 // An add refused because the archive is damaged before its end (not a torn tail): status
 // kArchiveDamaged, nothing written, and this notice for the screen's message row.
 std::string damaged_archive_notice(const std::string& archive_name);
 // A: compresses `body` into a new member with the schedule `current`, appends it (making
 // the archive when it does not exist) and marks older members of that name deleted.
-// Sets RelistFlag.
+// Sets RelistFlag. A failed write is kArchiveWriteFailed with the archive as it was.
 ArchiveChange archive_add(const std::string& archive, std::string_view name,
                           std::span<const uint8_t> body, Schedule& current);
+// A of a new event ('C') or address ('G'): the account number is taken under the
+// archive's exclusive lock from the archive as it is then (the largest live account of
+// that kind's listing plus 1, with the limits of next_account_number), written as five
+// digits into the body at `account_offset` and into the name, and returned. Another
+// program's add can therefore never be given the same number. kArchiveNoAccount when no
+// number is left.
+ArchiveChange archive_add_new(const std::string& archive, char kind, std::span<const uint8_t> body,
+                              size_t account_offset, Schedule& current);
+// A that replaces the member read at `read_offset` (ArchiveExtract.header.offset): only
+// while that member is still live under `name`, checked under the exclusive lock;
+// otherwise (another program replaced or deleted it) kArchiveChanged, nothing written.
+ArchiveChange archive_replace(const std::string& archive, std::string_view name, uint64_t read_offset,
+                              std::span<const uint8_t> body, Schedule& current);
 // D: marks the live members of that name deleted. Sets RelistFlag.
 ArchiveChange archive_delete(const std::string& archive, std::string_view name, Schedule& current);
 

@@ -1,24 +1,30 @@
 // The archive command engine; see archive_engine.h.
 //
 // An add runs in this order, so that a full disk, a kill or a hang-up never loses a member:
-// the new header is built from the CurrentSchedule before the walk overwrites it; the
-// member is compressed into the temporary file and flushed; the walk finds the live
-// members of that name and the end of the last whole member; a damaged tail is saved to
-// the side file and cut off; the member is appended and flushed; only then are the old
-// members marked "Z" and the archive flushed again. A failed append cuts the archive
-// back to its old length. A crash between the append and the marks leaves two live
-// members of one name, so A and D mark every live match, and an add also marks the older
-// live copies of any other name: the next save heals what a crash left.
+// the CurrentSchedule is kept before any walk overwrites it; the archive is opened and
+// locked exclusively; a new member takes its account number from the archive as it is
+// now (so that another program's add can never get the same one), and only then is it
+// compressed into the temporary file and flushed; the walk finds the live members of
+// that name and the end of the last whole member (a change of a member read earlier
+// stops here, writing nothing, when that member is no longer live); a damaged tail is
+// saved to the side file and cut off; the member is appended and flushed; only then are
+// the old members marked "Z" and the archive flushed again. Every failed write up to the
+// first mark leaves the archive as it was (a failed append is cut back) and is the add's
+// kArchiveWriteFailed, not a stop. A crash between the append and the marks leaves two
+// live members of one name, so A and D mark every live match, and an add also marks the
+// older live copies of any other name: the next save heals what a crash left.
 // A read session runs each X exactly as a single one, but on a descriptor it keeps open
 // and share-locked between them, with the walk's buffered bytes read under that lock.
 #include "storage/archive_engine.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "platform/exit.h"
+#include "platform/exit_signals.h"
 #include "platform/file_durability.h"
 #include "platform/files.h"
 #include "platform/stops.h"
@@ -54,14 +60,26 @@ EngineRun g_run;
 std::string g_inspect_reason;
 std::string& reason() { return g_run.request ? g_run.request->reason : g_inspect_reason; }
 
+// "<file>: <the system's reason>", for the row under a message and a stop's stderr copy.
+std::string because(const std::string& file) { return file + ": " + last_file_error_reason(); }
+
+// A name still holding wildcards names no file; every other reason is the system's.
 [[noreturn]] void stop_cant_open(const std::string& name) {
-  timedStop(23, 1, 400, 44, " ** Can't open EventApptFile  '%s'                               ",
-            name.c_str());
+  const bool no_name = name.find_first_of("?*") != std::string::npos;
+  timedStopBecause(no_name ? name + ": no file can have this name" : because(name), 23, 1, 400, 44,
+                   " ** Can't open EventApptFile  '%s'                               ", name.c_str());
 }
 
-[[noreturn]] void stop_cant_read() { fatalStop(" 0702 - Can't read"); }
-[[noreturn]] void stop_cant_write() { fatalStop(" 0712 - Can't write, Disk space available? "); }
-[[noreturn]] void stop_header_write() { fatalStop("1601 - Unable to write"); }
+// The numbered texts of the write failures. An add returns them with kArchiveWriteFailed
+// and the archive as it was; where a change cannot be taken back they are stops.
+const char kCantWriteText[] = " 0712 - Can't write, Disk space available? ";
+const char kUnableToWriteText[] = "1601 - Unable to write: the disk may be full ";
+const char kCantOpenTempText[] = " 0711 - Can't open temporary file";
+
+[[noreturn]] void stop_cant_read() { fatalStopBecause(because(g_run.archive_name), " 0702 - Can't read"); }
+[[noreturn]] void stop_header_write() {
+  fatalStopBecause(because(g_run.archive_name), "%s", kUnableToWriteText);
+}
 
 int finish(int status) {
   file_close(g_run.temp);
@@ -82,6 +100,17 @@ void cut_back() {
     file_sync(g_run.archive);
   }
   g_run.appending = false;
+}
+
+// An add that could not write: `text` for the screen and the system's reason (after
+// `about`, when the file that failed is not the archive itself) for the row beside it;
+// the screens name the archive. Taken before anything is cut back, which would overwrite
+// the reason.
+int write_failed(const char* text, const std::string& about = "") {
+  const std::string why = last_file_error_reason();
+  reason() = about.empty() ? why : about + ": " + why;
+  if (g_run.request) g_run.request->notice = text;
+  return kArchiveWriteFailed;
 }
 
 // Requested names cut to six characters; blank names count as none.
@@ -175,21 +204,25 @@ ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* c
 // the header, its own length whether 31 or 50 bytes, stays as it was.
 // For an add, a failure before the first mark also cuts the appended member back off, so
 // the archive is exactly as before; after a mark the new member must stay.
-void mark_deleted(const std::vector<uint64_t>& offsets, bool cut_back_on_first) {
+// That first failure is the add's kArchiveWriteFailed; any later one is a stop.
+[[nodiscard]] int mark_deleted(const std::vector<uint64_t>& offsets, bool cut_back_on_first) {
   const char mark = kDeletedMark;
   bool first = true;
   for (uint64_t offset : offsets) {
     if (file_seek(g_run.archive, offset + 20) != kFileOk ||
         file_write(g_run.archive, &mark, 1) != kFileOk) {
       if (first && cut_back_on_first) {
+        const int status = write_failed(kUnableToWriteText);
         g_run.appending = true;
         cut_back();
+        return status;
       }
       stop_header_write();
     }
     first = false;
   }
   if (!offsets.empty() && file_sync(g_run.archive) != kFileOk) stop_header_write();
+  return kArchiveOk;
 }
 
 // Copies archive bytes [from, to) to the end of `side`.
@@ -208,8 +241,8 @@ bool copy_range(File& from_file, uint64_t from, uint64_t to, File& side) {
 }
 
 // Saves a damaged tail to the side file, says so, and cuts it off. The archive is not
-// touched until the tail is safely in the side file.
-void move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
+// touched until the tail is safely in the side file; a failure leaves it whole.
+[[nodiscard]] int move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
   const std::string side_name = damaged_tail_name(g_run.archive_name);
   File side;
   bool created = false;
@@ -221,10 +254,11 @@ void move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
   bool ok = rc == kFileOk && copy_range(g_run.archive, tail_offset, file_size, side);
   if (file_close(side) != kFileOk) ok = false;
   if (ok && created) folder_sync(side_name.c_str());
-  if (!ok) stop_cant_write();
+  if (!ok) return write_failed(kCantWriteText, "the side file " + side_name);
   if (file_truncate(g_run.archive, tail_offset) != kFileOk || file_sync(g_run.archive) != kFileOk)
-    stop_cant_write();
+    return write_failed(kCantWriteText);
   if (g_run.request) g_run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
+  return kArchiveOk;
 }
 
 // An add on an archive damaged before its end: the tail rule would cut whole members
@@ -236,70 +270,144 @@ int refuse_damaged(const ChangeWalk& walk) {
   return finish(kArchiveDamaged);
 }
 
-// Writes the new member into the temporary file and flushes it.
-void write_member_to_temp(const ArchiveHeader& header, const CompressResult& body) {
+// Writes the new member into the temporary file and flushes it. The archive is not
+// touched yet, so a failure is the add's kArchiveWriteFailed.
+[[nodiscard]] int write_member_to_temp(const ArchiveHeader& header, const CompressResult& body) {
   uint8_t bytes[kHeaderSize];
   encode_header(header, bytes);
-  if (file_write(g_run.temp, bytes, kHeaderSize) != kFileOk) stop_header_write();
+  if (file_write(g_run.temp, bytes, kHeaderSize) != kFileOk)
+    return write_failed(kUnableToWriteText);
   if (!body.body.empty() && file_write(g_run.temp, body.body.data(), body.body.size()) != kFileOk)
-    stop_cant_write();
-  if (file_sync(g_run.temp) != kFileOk) stop_cant_write();
+    return write_failed(kCantWriteText);
+  if (file_sync(g_run.temp) != kFileOk) return write_failed(kCantWriteText);
+  return kArchiveOk;
 }
 
 // Appends the temporary file at `at` in 2048-byte pieces and flushes; any failure cuts
-// the archive back to `at` before the stop.
-void append_temp(uint64_t at) {
+// the archive back to `at`, so that it is as before the add.
+[[nodiscard]] int append_temp(uint64_t at) {
   g_run.append_from = at;
   g_run.appending = true;
   uint8_t piece[kAppendPiece];
   uint64_t total = file_size(g_run.temp);
-  if (file_seek(g_run.archive, at) != kFileOk || file_seek(g_run.temp, 0) != kFileOk) {
+  const auto fail = [] {
+    const int status = write_failed(kCantWriteText);
     cut_back();
-    stop_cant_write();
-  }
+    return status;
+  };
+  if (file_seek(g_run.archive, at) != kFileOk || file_seek(g_run.temp, 0) != kFileOk) return fail();
   for (uint64_t done = 0; done < total;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(kAppendPiece, total - done));
     size_t got = 0;
-    if (file_read(g_run.temp, piece, n, got) != kFileOk || file_write(g_run.archive, piece, n) != kFileOk) {
-      cut_back();
-      stop_cant_write();
-    }
+    if (file_read(g_run.temp, piece, n, got) != kFileOk || file_write(g_run.archive, piece, n) != kFileOk)
+      return fail();
     done += n;
   }
-  if (file_sync(g_run.archive) != kFileOk) {
-    cut_back();
-    stop_cant_write();
-  }
+  if (file_sync(g_run.archive) != kFileOk) return fail();
   g_run.appending = false;
+  return kArchiveOk;
 }
 
-int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
-  if (patterns.empty()) {
+// The account number for a new member of the request's kind, from the archive as it is
+// now: the caller holds the exclusive lock, so no other program can add meanwhile. The
+// headers go through the same listing rule as the month's or the address keeper's
+// ClientArray, so the number is the one a fresh listing would give.
+int next_free_account(const ArchiveRequest& r, uint32_t& account) {
+  static ClientArray listed;  // 120 KB: kept off the stack, like the shared one
+  listed.count = 0;
+  const uint16_t mode = r.new_member_kind == 'G' ? kAddressListing : 0;
+  ArchiveWalk w;
+  walk_start(w, g_run.archive, 0);
+  w.current = r.current_schedule;
+  ArchiveHeader h;
+  for (;;) {
+    const WalkStep step = walk_next(w, h);
+    if (step == WalkStep::kReadError) {
+      reason() = last_file_error_reason();
+      return kArchiveReadError;
+    }
+    if (step != WalkStep::kMember) break;
+    if (!client_array_list_header(listed, h, mode)) break;  // 5000 in use: full below
+  }
+  if (client_array_is_full(listed)) {
+    reason() = listed.count >= kClientArrayCapacity ? "5000 members are in use" : "no account number is left";
+    return kArchiveNoAccount;
+  }
+  account = next_account_number(listed);
+  return kArchiveOk;
+}
+
+// The name and content of the member an add writes: as requested, or for a new member
+// with the account number taken now (1 in an archive that does not exist yet) in the
+// name and at the request's offset in the content.
+int member_to_add(ArchiveRequest& r, const std::vector<std::string>& patterns, bool missing,
+                  char name6[kMemberNameLength], std::vector<uint8_t>& content) {
+  content.assign(r.buffer, r.buffer + r.body_size);
+  std::memset(name6, 0, kMemberNameLength);
+  if (r.new_member_kind == 0) {
+    std::memcpy(name6, patterns[0].data(), patterns[0].size());
+    return kArchiveOk;
+  }
+  uint32_t account = 1;
+  if (!missing) {
+    if (int status = next_free_account(r, account); status != kArchiveOk) return status;
+  }
+  name6[0] = r.new_member_kind;
+  format_account_number(account, name6 + 1);
+  if (r.account_offset + 5 <= content.size()) format_account_number(account, reinterpret_cast<char*>(content.data()) + r.account_offset);
+  r.account = account;
+  return kArchiveOk;
+}
+
+// The add's own answer to an archive it cannot open for writing (read-only, not a
+// regular file): nothing is written, and the user may try again.
+int cant_open_for_add(const std::string& name) {
+  char text[128];
+  std::snprintf(text, sizeof text, " ** Can't open EventApptFile  '%s'", name.c_str());
+  reason() = last_file_error_reason();
+  if (g_run.request) g_run.request->notice = text;
+  return kArchiveWriteFailed;
+}
+
+int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
+  const bool new_member = r.new_member_kind != 0;
+  if (patterns.empty() && !new_member) {
     reason() = "no member name";
     return finish(kArchiveNotFound);
   }
   // The header comes from the CurrentSchedule before any walk overwrites it.
-  char name6[kMemberNameLength] = {};
-  std::memcpy(name6, patterns[0].data(), patterns[0].size());
   const Schedule schedule = *r.current_schedule;
-  CompressResult body = compress_body(r.buffer, r.body_size);
-  const ArchiveHeader header =
-      make_header(name6, schedule, static_cast<uint32_t>(body.body.size()), r.body_size);
 
   int rc = file_open(r.archive_name.c_str(), g_run.archive);
-  const bool missing = rc == kFileNotFound;
-  if (rc != kFileOk && !missing) stop_cant_open(r.archive_name);
+  bool missing = rc == kFileNotFound;
+  if (rc != kFileOk && !missing) return finish(cant_open_for_add(r.archive_name));
+  if (missing && r.replaces_read) {
+    reason() = "the archive read from is gone";
+    return finish(kArchiveChanged);
+  }
   if (!missing) {
     if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   }
 
-  if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
-    g_run.temp_name.clear();
-    fatalStop(" 0711 - Can't open temporary file");
-  }
-  write_member_to_temp(header, body);
+  // A new member's number is taken under the lock, so its content is compressed only
+  // then: the lock is held a little longer, and no other program can add in between.
+  char name6[kMemberNameLength];
+  std::vector<uint8_t> content;
+  for (;;) {
+    if (int status = member_to_add(r, patterns, missing, name6, content); status != kArchiveOk)
+      return finish(status);
+    CompressResult body = compress_body(content.data(), r.body_size);
+    const ArchiveHeader header =
+        make_header(name6, schedule, static_cast<uint32_t>(body.body.size()), r.body_size);
+    if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
+      g_run.temp_name.clear();
+      reason() = "no temporary file beside it: " + last_file_error_reason();
+      r.notice = kCantOpenTempText;
+      return finish(kArchiveWriteFailed);
+    }
+    if (int status = write_member_to_temp(header, body); status != kArchiveOk) return finish(status);
+    if (!missing) break;
 
-  if (missing) {
     // A new archive is the temporary file under the archive's name; never replace a
     // file that appeared meanwhile, add to it instead.
     int published = file_publish_new(g_run.temp_name.c_str(), r.archive_name.c_str());
@@ -307,18 +415,40 @@ int run_add(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
       g_run.temp_name.clear();
       return finish(kArchiveOk);
     }
-    if (published != kFileExists) stop_cant_write();
-    if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
+    if (published != kFileExists) return finish(write_failed(kCantWriteText));
+    if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk)
+      return finish(cant_open_for_add(r.archive_name));
     if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
+    missing = false;
+    if (!new_member) break;
+    // The new member's number must come from the archive that appeared: build it again.
+    file_close(g_run.temp);
+    file_remove(g_run.temp_name.c_str());
+    g_run.temp_name.clear();
   }
 
-  ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
+  const std::vector<std::string> names =
+      new_member ? std::vector<std::string>{std::string(name6, kMemberNameLength)} : patterns;
+  ChangeWalk walk = walk_for_change(names, r.current_schedule);
   if (walk.has_damage) return refuse_damaged(walk);
-  if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
-  append_temp(walk.members_end);
-  mark_deleted(walk.live_matches, true);
+  if (r.replaces_read && std::find(walk.live_matches.begin(), walk.live_matches.end(), r.read_offset) ==
+                             walk.live_matches.end()) {
+    reason() = "the member read is no longer the live one: another program changed or deleted it";
+    return finish(kArchiveChanged);
+  }
+  if (walk.has_tail) {
+    if (int status = move_tail_aside(walk.members_end, walk.file_size); status != kArchiveOk)
+      return finish(status);
+  }
+  // An exit signal between the append and the marks would leave two live members of one
+  // name until the next add; where the exit signals run the exit handlers (kelmor-arc)
+  // they wait until the marks are written.
+  ExitSignalsHeld held;
+  if (int status = append_temp(walk.members_end); status != kArchiveOk) return finish(status);
+  r.written_at = walk.members_end;
+  if (int status = mark_deleted(walk.live_matches, true); status != kArchiveOk) return finish(status);
   // Heals what an earlier crash left behind; the newest copy of each name stays live.
-  mark_deleted(walk.stale_copies, false);
+  (void)mark_deleted(walk.stale_copies, false);  // healing only: the add itself is done
   return finish(kArchiveOk);
 }
 
@@ -334,7 +464,7 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
     reason() = "no live member of that name";
     return finish(kArchiveNotFound);
   }
-  mark_deleted(walk.live_matches, false);
+  (void)mark_deleted(walk.live_matches, false);  // a mark that fails here stops the program
   return finish(kArchiveOk);
 }
 
@@ -532,6 +662,8 @@ void start_run(ArchiveRequest& request) {
   request.notice.clear();
   request.reason.clear();
   request.found = ArchiveHeader{};
+  request.account = 0;
+  request.written_at = 0;
   g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
       request.command.empty() ? ' ' : request.command[0])));
   g_run.archive_name = request.archive_name;
@@ -706,7 +838,7 @@ std::string archive_gap_text(const ArchiveGap& gap) {
 std::string damaged_archive_notice(const std::string& archive_name) {
   const size_t slash = archive_name.rfind('/');
   const std::string base = slash == std::string::npos ? archive_name : archive_name.substr(slash + 1);
-  return " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage " + base.substr(0, 12) + " ";
+  return " 0715 - Damaged archive, not saved. Run: kelmor-arc salvage " + base.substr(0, 12) + " ";
 }
 
 int archive_check(const char* archive_name, ArchiveInspection& out) {
@@ -761,16 +893,22 @@ int archive_run_prepared_add(ArchiveRequest& request, const PrepareMember& prepa
   ArchiveHeader header = make_header(m.name, m.schedule, static_cast<uint32_t>(body.body.size()), size);
   if (file_create_temp(request.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
     g_run.temp_name.clear();
-    fatalStop(" 0711 - Can't open temporary file");
+    reason() = "no temporary file beside it: " + last_file_error_reason();
+    request.notice = kCantOpenTempText;
+    return finish(kArchiveWriteFailed);
   }
-  write_member_to_temp(header, body);
+  if (int status = write_member_to_temp(header, body); status != kArchiveOk) return finish(status);
   const std::vector<std::string> patterns = {std::string(m.name, kMemberNameLength)};
   ChangeWalk walk = walk_for_change(patterns, request.current_schedule);
   if (walk.has_damage) return refuse_damaged(walk);
-  if (walk.has_tail) move_tail_aside(walk.members_end, walk.file_size);
-  append_temp(walk.members_end);
-  mark_deleted(walk.live_matches, true);
-  mark_deleted(walk.stale_copies, false);
+  if (walk.has_tail) {
+    if (int status = move_tail_aside(walk.members_end, walk.file_size); status != kArchiveOk)
+      return finish(status);
+  }
+  ExitSignalsHeld held;
+  if (int status = append_temp(walk.members_end); status != kArchiveOk) return finish(status);
+  if (int status = mark_deleted(walk.live_matches, true); status != kArchiveOk) return finish(status);
+  (void)mark_deleted(walk.stale_copies, false);  // healing only: the add itself is done
   header.offset = walk.members_end;
   request.found = header;
   return finish(kArchiveOk);

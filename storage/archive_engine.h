@@ -36,9 +36,21 @@ struct ArchiveRequest {
   // overwrites it.
   Schedule* current_schedule = &g_schedule;
   ClientArray* clients = &g_client_array;  // L: where the entries go
+  // A of a new member: its kind letter ('C' event, 'G' address; 0 for a named add). The
+  // engine then picks the account number under the lock and writes its five digits into
+  // the content at `account_offset` and into the name.
+  char new_member_kind = 0;
+  uint32_t account_offset = 0;
+  // A with `replaces_read`: the header offset of the member the caller read; the add
+  // replaces it only while it is still the newest live member of the name (else
+  // kArchiveChanged, nothing written).
+  bool replaces_read = false;
+  uint64_t read_offset = 0;
 
   // Results of the last run.
   ArchiveHeader found;  // X: the header of the member read
+  uint32_t account = 0;    // A of a new member: the account number it got
+  uint64_t written_at = 0;  // A: the header offset of the member written
   std::string notice;   // text for the user's screen (row 24), empty for none
   std::string reason;   // text of a non-fatal failure, for tools that explain a status
 };

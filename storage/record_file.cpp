@@ -26,6 +26,7 @@ uint16_t open_block(RecordFile& b) {
   // A FIFO or a device would block or never end; only regular files hold records.
   if (file_exists(name.c_str()) && !file_is_regular(name.c_str())) {
     b.last_error = kFileNotRegular;
+    note_file_error(kNotRegularReason);
     return kRecordReadFailed;
   }
   int err = file_open(name.c_str(), b.file);
@@ -50,6 +51,7 @@ uint16_t create_block(RecordFile& b) {
   std::string name = dos_file_name(b.file_name);
   if (file_exists(name.c_str()) && !file_is_regular(name.c_str())) {
     b.last_error = kFileNotRegular;
+    note_file_error(kNotRegularReason);
     return kRecordWriteFailed;
   }
   int err = file_create(name.c_str(), b.file);

@@ -66,26 +66,18 @@ else
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelmor-fuzz.XXXXXX")
-# The engine flushes every change: its archives go to tmpfs when there is one.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  files=$(mktemp -d /dev/shm/kelmor-fuzz.XXXXXX)
-else
-  files=$work/files
-  mkdir -p "$files"
-fi
-trap 'rm -rf "$work" "$files"' EXIT
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$build/artifacts"
 passed=0
 failed=0
 for t in "${targets[@]}"; do
   exe=$build/${t}_fuzz
   dir=$work/$t
-  mkdir -p "$dir/corpus" "$dir/artifacts" "$files/$t"
+  mkdir -p "$dir/corpus" "$dir/artifacts"
   if [ -d "$root/fuzz/corpus/$t" ]; then cp -p "$root/fuzz/corpus/$t"/. "$dir/corpus/" -r; fi
   echo "run_fuzzers: $t: ${seconds}s from $(ls "$dir/corpus" | wc -l) seeds"
-  # Leaks count as failures; the engine's files go to a folder of this run.
-  KELMOR_FUZZ_DIR=$files/$t \
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:symbolize=1 \
+  # Leaks count as failures. The archive target keeps its files in memory.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:symbolize=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$exe" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/" "$dir/corpus" >"$dir/log" 2>&1
@@ -93,8 +85,9 @@ for t in "${targets[@]}"; do
   if [ $rc -eq 0 ]; then
     passed=$((passed + 1))
     summary=$(grep -E '^Done [0-9]+ runs' "$dir/log" | tail -1)
+    rate=$(grep -oE 'average_exec_per_sec: *[0-9]+' "$dir/log" | tail -1 | grep -oE '[0-9]+$')
     cov=$(grep -E '^#[0-9]+.*(DONE|INITED).*cov:' "$dir/log" | tail -1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+/[^ ]+')
-    echo "run_fuzzers: $t: passed: ${summary:-done} (${cov:-no coverage figures})"
+    echo "run_fuzzers: $t: passed: ${summary:-done} (${rate:-?} exec/s, ${cov:-no coverage figures})"
   else
     failed=$((failed + 1))
     echo "run_fuzzers: $t: FAILED (exit status $rc); the end of its log:"

@@ -8,6 +8,7 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 #include "ui/screen_internal.h"
+#include "ui/settings.h"
 
 namespace kelmor {
 
@@ -113,5 +114,22 @@ void show_notice_at(int row, int col, const char* text) {
 }
 
 void message_box_forget() { g_box_state = 0; }
+
+}  // namespace kelmor
+
+namespace kelmor {
+
+void show_failure_at(int row, const char* text, const std::string& detail) {
+  if (row < 0 || row >= kScreenRows) return;
+  const int last = detail.empty() || row == kScreenRows - 1 ? row : row + 1;
+  static uint8_t save[2 * kScreenCols * 2];
+  const Attribute attr = static_cast<Attribute>(g_display.highlight);
+  SaveState state = 0;
+  swap_area(attr, row, 0, last, kScreenCols - 1, state, save);
+  put_field(attr, row, 1, kScreenCols - 2, text);
+  if (last != row) put_field(attr, last, 1, kScreenCols - 2, detail.c_str());
+  key_get();
+  swap_area(attr, row, 0, last, kScreenCols - 1, state, save);
+}
 
 }  // namespace kelmor

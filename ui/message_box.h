@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace kelmor {
 
@@ -18,6 +19,11 @@ void message_box_forget();
 // A notice as DOS printed it: written at (row, col) in the cells' own colours, the
 // cursor left after it. For the archive notices the storage calls return.
 void show_notice_at(int row, int col, const char* text);
+
+// A failure the user must see before going on: `text` at (row, 1) and, when given,
+// `detail` (which file, and why) on the row below, both in the Highlight colour; waits
+// for a key and puts the rows back as they were.
+void show_failure_at(int row, const char* text, const std::string& detail = "");
 
 struct ProgressBar {
   uint16_t attr = 0x07;

@@ -140,6 +140,8 @@ int text_prompt(uint8_t label_attr, int label_row, int label_col, const char* la
   if (buffer) f.buffer = buffer;
   f.exit_keys = kTextPromptKeys;
   f.insert_mode = 0;
+  // A file name that lost its last character to the next one typed would be another name.
+  f.keep_last = (char_class & kClassFileName) ? 1 : 0;
   text_field(1, f);
   int r;
   do {

@@ -26,6 +26,8 @@ int yes_no_prompt(uint8_t attr, uint8_t focused_attr, int default_answer, const 
 
 // Edits `buffer` (width + 1 bytes) in overwrite mode until Enter, keypad Enter, Esc or
 // a press outside the field. Returns -1 when left with Esc, else the text's length.
+// With the file-name class the field keeps its last character (TextField::keep_last):
+// typing past the end takes nothing.
 int text_prompt(uint8_t label_attr, int label_row, int label_col, const char* label,
                 uint8_t field_attr, int field_row, int field_col, int width, CharClass char_class,
                 char* buffer);

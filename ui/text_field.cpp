@@ -235,7 +235,8 @@ void end_key(TextField& f) {
   show_from_end(f);
 }
 
-int type_key(TextField& f, KeyCode k) {
+// `after_last` says whether the key before this one typed into the last place.
+int type_key(TextField& f, KeyCode k, bool after_last) {
   uint8_t low = k & 0xFF;
   if (low == 0xE0 && (k >> 8) != 0) {
     f.last_key = k;
@@ -261,6 +262,10 @@ int type_key(TextField& f, KeyCode k) {
   int cap = capacity_of(f);
   // Nothing may be stored on a template character or past the buffer.
   if (f.position >= cap || is_template(f, at(f, f.position))) return kFieldAtRightEnd;
+  if (f.keep_last && ((after_last && f.position == cap - 1) || (f.insert_mode && text_length(f) >= cap))) {
+    f.typed_into_last = after_last ? 1 : 0;
+    return kFieldAtRightEnd;
+  }
   bool appending = f.buffer[f.position] == 0;
   int gap = 0;
   if (f.insert_mode)
@@ -270,12 +275,15 @@ int type_key(TextField& f, KeyCode k) {
   f.modified = 1;
   f.buffer[f.position] = static_cast<char>(c);
   int moved = move_right(f);
+  if (f.keep_last) f.typed_into_last = moved == kFieldAtRightEnd && f.position == cap - 1 ? 1 : 0;
   if (gap == kFieldFull && moved != kFieldAtRightEnd) return kFieldFull;
   return moved;
 }
 
 int edit_key(TextField& f, KeyCode k) {
   uint16_t old_pos = f.position, old_first = f.first_shown;
+  const bool after_last = f.typed_into_last != 0;
+  f.typed_into_last = 0;  // any key but a typed one lets the last place be typed over again
   int result = 0;
   if (k == kKeyBackspace) {
     result = move_left(f);
@@ -298,7 +306,7 @@ int edit_key(TextField& f, KeyCode k) {
   } else if (is_key(k, kKeyCtrlRight)) {
     word_right(f);
   } else {
-    result = type_key(f, k);
+    result = type_key(f, k, after_last);
   }
   draw_all(f);
   place_cursor(f);
@@ -426,6 +434,7 @@ int text_field(int message, TextField& f) {
       f.last_key = 0;
       f.position = f.first_shown = 0;
       f.modified = 0;
+      f.typed_into_last = 0;
       return 0;
     default:
       return 0;

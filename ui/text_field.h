@@ -64,6 +64,12 @@ struct TextField {
   uint16_t insert_cursor = 0, overwrite_cursor = 0;  // 0 hidden, 1 underline, 2 block
   uint16_t mark_attr = 0;             // when not 0, mark_start..mark_end is drawn in it
   uint16_t mark_start = 0, mark_end = 0;
+  // 1: a character typed into the last place is never replaced by the next one typed,
+  // and a full buffer takes nothing in insert mode (for file names, where a lost
+  // character makes another name). Moving the cursor onto the last place and typing
+  // still overwrites it.
+  uint16_t keep_last = 0;
+  uint16_t typed_into_last = 0;  // keep_last: the last character typed went to the last place
   KeyCode last_key = 0;
   uint16_t position = 0;     // cursor index into the buffer
   uint16_t first_shown = 0;  // buffer index in the field's first cell

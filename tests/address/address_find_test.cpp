@@ -397,7 +397,7 @@ TEST_F(AddressFindTest, EveryIntactAddressAroundADamagedHeaderIsShownAndFound) {
 
   // The refusal waits on row 24 for a key, then the keeper goes on.
   EXPECT_EQ(run([&] { add_address(); }), kScriptEnded);
-  EXPECT_EQ(row(24).substr(1, 73), " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CADDRESS.ADB ");
+  EXPECT_EQ(row(24).substr(1, 73), " 0715 - Damaged archive, not saved. Run: kelmor-arc salvage CADDRESS.ADB ");
   con.key(kKeyEnter);
   EXPECT_EQ(run([&] { status = add_address(); }), 0);
   EXPECT_EQ(status, kAddressNotSaved);

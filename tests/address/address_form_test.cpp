@@ -14,6 +14,7 @@
 
 #include "address/address_book.h"
 #include "address/address_actions.h"
+#include "platform/files.h"
 #include "setup/setup_record.h"
 #include "storage/archive_recovery.h"
 #include "storage/client_array.h"
@@ -334,6 +335,48 @@ TEST_F(AddressFormTest, F6RefusesWhenNoAccountNumberIsLeft) {
   EXPECT_TRUE(paused_with("1001 - Client ID data base is full... Please Start a new data base."));
   EXPECT_EQ(pause_showing("Address Added"), -1);
   EXPECT_EQ(live_addresses(), (std::vector<std::string>{"G65535"}));
+}
+
+// A full disk at F6 or F2 used to end the program with the typed address: now the message
+// and its reason show on rows 23 and 24, the form keeps what was typed, and the same key
+// stores it once there is room. The file is never touched meanwhile.
+TEST_F(AddressFormTest, AFullDiskShowsWhyAndKeepsTheTypedAddressToTryAgain) {
+  make_address_file();
+  set_clear_after('Y');
+  con.type("Acme Anvils").key(kKeyTab).type("Wile E.").key(kKeyF6);
+  reset_file_faults();
+  g_file_faults.no_space_at = 1;
+  EXPECT_EQ(run_keeper(), kScriptEnded);  // the message waits for its key
+  EXPECT_EQ(row(23), padded(" 1601 - Unable to write: the disk may be full", 80));
+  EXPECT_EQ(row(24), padded(" CADDRESS.ADB: no space left on the device. Touch a key", 80));
+  EXPECT_TRUE(live_addresses().empty());
+
+  con.type("Acme Anvils").key(kKeyTab).type("Wile E.").key(kKeyF6).key(kKeyEnter);
+  reset_file_faults();
+  g_file_faults.no_space_at = 1;
+  EXPECT_EQ(run_keeper(), kScriptEnded);
+  EXPECT_EQ(field_on_screen(0), padded("Acme Anvils", 40));
+  EXPECT_EQ(field_on_screen(1), padded("Wile E.", 40));
+  EXPECT_EQ(row(24).find("no space"), std::string::npos);
+
+  con.type("Acme Anvils").key(kKeyTab).type("Wile E.").key(kKeyF6).key(kKeyEnter).key(kKeyF6);
+  reset_file_faults();
+  g_file_faults.no_space_at = 1;
+  run_keeper();
+  EXPECT_EQ(live_addresses(), (std::vector<std::string>{"G00001"}));
+  EXPECT_EQ(slot_text(body_of(1), kCompanySlot), padded("Acme Anvils", 40));
+  EXPECT_EQ(slot_text(body_of(1), kNameSlot), padded("Wile E.", 40));
+  EXPECT_EQ(pause_showing(" ** Address Added ** "), 200);
+
+  // The same for an update of the address read: the change stays in the form.
+  const Bytes stored = body_of(1);
+  con.key(kKeyF8).pause().key(kKeyTab).type("Road Runner ").key(kKeyF2).key(kKeyEnter);
+  reset_file_faults();
+  g_file_faults.no_space_at = 2;  // the member's body
+  EXPECT_EQ(run_keeper(), kScriptEnded);
+  EXPECT_EQ(body_of(1), stored);
+  EXPECT_EQ(field_on_screen(1), padded("Road Runner Wile E.", 40));
+  reset_file_faults();
 }
 
 TEST_F(AddressFormTest, LegendPressesActByColumnWithTheBoundsExcluded) {

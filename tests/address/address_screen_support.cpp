@@ -47,33 +47,15 @@ const AddressActions kStandInAddressActions = {show_stand_in_notice, show_stand_
 namespace {
 
 // Forwards to the headless console and keeps the screen at every sleep.
-class PauseRecorder final : public Console {
+class PauseRecorder final : public ForwardingConsole {
  public:
-  PauseRecorder(HeadlessConsole& inner, std::vector<Pause>& out) : inner_(inner), out_(out) {}
-  VideoState video_state() override { return inner_.video_state(); }
-  Cell* cells() override { return inner_.cells(); }
-  void set_cursor(int row, int col) override { inner_.set_cursor(row, col); }
-  void cursor(int& row, int& col) override { inner_.cursor(row, col); }
-  void set_cursor_shape(uint16_t shape) override { inner_.set_cursor_shape(shape); }
-  uint16_t cursor_shape() override { return inner_.cursor_shape(); }
-  uint16_t key_peek() override { return inner_.key_peek(); }
-  uint16_t key_get() override { return inner_.key_get(); }
-  void idle(int max_hundredths) override { inner_.idle(max_hundredths); }
-  uint64_t monotonic_hundredths() override { return inner_.monotonic_hundredths(); }
+  PauseRecorder(HeadlessConsole& inner, std::vector<Pause>& out) : ForwardingConsole(inner), out_(out) {}
   void sleep(uint32_t hundredths) override {
     out_.push_back(Pause{hundredths, inner_.screen_text()});
     inner_.sleep(hundredths);
   }
-  TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-  CalendarDate date() override { return inner_.date(); }
-  bool mouse_present() override { return inner_.mouse_present(); }
-  void mouse_install(MouseHandler handler) override { inner_.mouse_install(handler); }
-  void mouse_show(bool visible) override { inner_.mouse_show(visible); }
-  void mouse_move(int x, int y) override { inner_.mouse_move(x, y); }
-  void flush() override { inner_.flush(); }
 
  private:
-  HeadlessConsole& inner_;
   std::vector<Pause>& out_;
 };
 

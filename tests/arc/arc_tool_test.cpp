@@ -1,6 +1,7 @@
 // kelmor-arc as a user runs it: output, errors on stderr and exit statuses.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,48 @@ TEST_F(ArcToolTest, FailuresGoToStderrWithTheirOwnStatus) {
     EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
     EXPECT_TRUE(r.out.empty()) << c.args;
+  }
+}
+
+// Names from the command line reach the terminal as names from archives do: every byte
+// that is not printable ASCII as ".", so an escape sequence in a name is never sent.
+TEST_F(ArcToolTest, NamesFromTheCommandLineNeverSendControlBytes) {
+  body("one", "x");
+  ASSERT_EQ(run("add CEVENT01.CDB C00001 one").status, 0);
+  // Quoted for the shell, with the control bytes themselves in the words.
+  const std::string cases[] = {
+      "list '\x1b[31mX.CDB'",
+      "check '\x1b[31mX.CDB'",
+      "extract CEVENT01.CDB 'C00009\x1b[2J'",
+      "add CEVENT01.CDB C00002 '\x1b]0;owned\x07'",
+      "'\x1b[31mlist'",
+      "list CEVENT01.CDB '--\x1b[5m'",
+      "list '\x9b" "31mX.CDB'",
+  };
+  for (const std::string& args : cases) {
+    const ToolRun r = run(args);
+    EXPECT_NE(r.status, 0) << args;
+    EXPECT_FALSE(r.err.empty()) << args;
+    for (char c : r.err + r.out)
+      EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << args << ": byte " << int(c) << " in " << r.err;
+  }
+  EXPECT_NE(run("list '\x1b[31mX.CDB'").err.find("'.[31mX.CDB'"), std::string::npos);
+}
+
+// Why a file cannot be used, in kelmor-arc's own words.
+TEST_F(ArcToolTest, AFileThatCannotBeOpenedSaysWhy) {
+  ASSERT_EQ(::mkdir(folder.file("FOLDER.CDB").c_str(), 0755), 0);
+  const struct {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"list MISSING.CDB", "kelmor-arc: MISSING.CDB: no such file"},
+      {"list FOLDER.CDB", "kelmor-arc: FOLDER.CDB: not a regular file"},
+      {"add CEVENT01.CDB C00003 nobody", "cannot open nobody: no such file"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun r = run(c.args);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
   }
 }
 

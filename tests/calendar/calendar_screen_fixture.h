@@ -23,6 +23,7 @@
 #include "tests/support/scratch_folder.h"
 #include "calendar/day_number.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"
 #include "platform/exit.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "tests/calendar/calendar_stand_ins.h"
 #include "calendar/day_browser.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/month_expansion.h"
 #include "calendar/repetition_dialogs.h"
 #include "platform/exit.h"
@@ -30,6 +32,7 @@
 #include "storage/archive_header.h"
 #include "storage/client_array.h"
 #include "storage/storage_state.h"
+#include "tests/platform/unprivileged_child.h"
 #include "ui/input.h"
 #include "ui/keys.h"
 #include "ui/message_box.h"
@@ -611,6 +614,99 @@ TEST_F(EventEntryTest, AFailedWriteEndsTheProgramWithExitCode23) {
   EXPECT_TRUE(live_events().empty());
 }
 
+// A full disk at the save used to end the program and lose what was typed: now the
+// message and its reason show under the form, the form comes back as it was typed, and
+// the same save goes through once there is room. The file is never touched meanwhile.
+TEST_F(EventEntryTest, AFullDiskAtTheSaveShowsWhyAndGoesBackToTheFormWithWhatWasTyped) {
+  const struct {
+    int write;
+    const char* text;
+  } cases[] = {{1, "1601 - Unable to write: the disk may be full"},  // the new member's header
+               {2, " 0712 - Can't write, Disk space available?"}};   // its body
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.write);
+    const auto typed = [](HeadlessConsole& h) {
+      h.key(kKeyEnter).key(kKeyEnter).type("Dentist at noon").key(kKeyF3).key('o');
+    };
+    // The script ends while the message waits for its key.
+    load_template(dn(10, 8, 1994));
+    HeadlessConsole shown;
+    typed(shown);
+    reset_file_faults();
+    g_file_faults.no_space_at = c.write;
+    ASSERT_EQ(run(shown, [] { add_event(); }), kScriptEnded);
+    EXPECT_EQ(shown.row_text(20), padded(" " + std::string(c.text), 80));
+    EXPECT_EQ(shown.row_text(21), padded(" CTEST001.CDB: no space left on the device. Touch a key", 80));
+    EXPECT_EQ(shown.attrs(20, 1, 2, 78, kRoles), std::string(78, 'H') + "\n" + std::string(78, 'H'));
+    EXPECT_TRUE(live_events().empty());
+
+    // After the key: the form again, with the line as typed and the rows put back.
+    load_template(dn(10, 8, 1994));
+    HeadlessConsole back;
+    typed(back);
+    back.key(kKeyEnter);
+    reset_file_faults();
+    g_file_faults.no_space_at = c.write;
+    ASSERT_EQ(run(back, [] { add_event(); }), kScriptEnded);
+    EXPECT_EQ(back.text(2, 1, 1, 20), "Dentist at noon     ");
+    EXPECT_EQ(back.text(18, 25, 1, 31), " F3/ESC when finished. F1=Help ");
+    EXPECT_EQ(back.row_text(21), std::string(80, ' '));
+
+    // F3 and Once again: saved, as typed, under the first number.
+    load_template(dn(10, 8, 1994));
+    HeadlessConsole saved;
+    typed(saved);
+    saved.key(kKeyEnter).key(kKeyF3).key('o');
+    reset_file_faults();
+    g_file_faults.no_space_at = c.write;
+    int result = -1;
+    ASSERT_EQ(run(saved, [&] { result = add_event(); }), 0);
+    reset_file_faults();
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(saved.script_empty());
+    const std::vector<ArchiveHeader> events = live_events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(std::string(events[0].name, 6), "C00001");
+    EXPECT_EQ(event_line(extract(1), 0), padded("Dentist at noon", 77));
+    // The next case starts from an empty file again.
+    engine([] {
+      Schedule s;
+      archive_delete(g_storage.archive_name, "C00001", s);
+    });
+  }
+}
+
+// A read-only event file or folder used to end the program with a text that did not say
+// what was wrong: now the text stays, the file and the system's reason show beneath it,
+// and the program goes on.
+TEST_F(EventEntryTest, ARefusedSaveNamesTheFileAndTheSystemsReasonUnderItsText) {
+  const struct {
+    mode_t archive_mode;  // the folder is read-only in both
+    const char* text;
+    const char* detail;
+  } cases[] = {
+      {0644, " ** Can't open EventApptFile  'CTEST001.CDB'", " CTEST001.CDB: permission denied. Touch a key"},
+      {0666, " 0711 - Can't open temporary file",
+       " CTEST001.CDB: no temporary file beside it: permission denied. Touch a key"},
+  };
+  ASSERT_EQ(::chmod(folder_.path.c_str(), 0755), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ASSERT_EQ(::chmod(g_storage.archive_name, c.archive_mode), 0);
+    const test::ChildResult r = test::run_unprivileged([&](std::string& report) {
+      load_template(dn(10, 8, 1994));
+      HeadlessConsole h;
+      h.key(kKeyEnter).key(kKeyEnter).type("Dentist at noon").key(kKeyF3).key('o');
+      const int code = run(h, [] { add_event(); });
+      report = h.row_text(20) + "\n" + h.row_text(21);
+      return code == kScriptEnded ? 0 : code;  // the message waits for its key
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.report, padded(std::string(" ") + c.text, 80) + "\n" + padded(c.detail, 80));
+  }
+  EXPECT_TRUE(live_events().empty());
+}
+
 TEST_F(EventEntryTest, TheMonthViewsActionsReachTheEntry) {
   g_expansion.accounts_exhausted = true;
   g_expansion.next_account = 0;
@@ -646,7 +742,7 @@ TEST_F(EventEntryTest, ASaveIntoADamagedFileShowsWhyOnRow24AndTheProgramGoesOn) 
   load_template(dn(4, 8, 1994));
   con.key(kKeyEnter).key(kKeyEnter).type("Not saved").key(kKeyF3).key('o');
   EXPECT_EQ(run(con, [] { add_event(); }), kScriptEnded);  // waiting for the key
-  const std::string text = " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CTEST001.CDB ";
+  const std::string text = " 0715 - Damaged archive, not saved. Run: kelmor-arc salvage CTEST001.CDB ";
   EXPECT_EQ(con.row_text(24).substr(1, text.size()), text);
   EXPECT_EQ(con.attrs(24, 1, 1, text.size(), kRoles), std::string(text.size(), 'H'));
 

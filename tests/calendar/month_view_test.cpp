@@ -5,6 +5,7 @@
 #include "calendar/month_view.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -14,6 +15,7 @@
 #include "calendar/event_store.h"
 #include "tests/calendar/calendar_screen_fixture.h"
 #include "tests/storage/archive_fixture.h"
+#include "tests/platform/unprivileged_child.h"
 #include "tests/ui/screen_fixture.h"
 
 namespace kelmor::testing {
@@ -711,6 +713,37 @@ TEST(CalendarDates, TodayKeepsEveryYearADayNumberCanHoldAndClampsTheRest) {
     set_console(nullptr);
     EXPECT_EQ((Date{m, d, y}), c.shown) << c.system.day << "/" << c.system.month << "/" << c.system.year;
   }
+}
+
+// A named event file that cannot be opened still stops with exit code 44 and the same
+// screen text; the copy on stderr now also says why.
+TEST_F(MonthViewTest, AnEventFileThatCannotBeOpenedStopsWith44AndSaysWhyOnStderr) {
+  make_event_file();
+  ASSERT_EQ(::chmod(folder_.path.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(g_storage.archive_name, 0), 0);
+  const test::ChildResult r = test::run_unprivileged([&](std::string& report) {
+    take_stop_texts();
+    const int code = run_month_view({1, 15, 2022});
+    report = row(23) + "\n" + take_stop_texts();
+    return code;
+  });
+  EXPECT_EQ(r.exit_code, 44);
+  const std::string text = " ** Can't open EventApptFile  'CTEST001.CDB'" + std::string(31, ' ');
+  EXPECT_EQ(r.report, " " + text + "    \n" + text + "\nCTEST001.CDB: permission denied\n");  // row 23 from column 1
+}
+
+// An event file name that no file can have ("C???????.CDB", as the setup keeps it after
+// the current event file was deleted) used to end the program with exit code 44 on every
+// start; it is no missing file: the calendar says so and goes back to the menu.
+TEST_F(MonthViewTest, WithNoEventFileChosenItSaysSoAndGoesBack) {
+  std::strcpy(g_storage.archive_name, "C???????.CDB");
+  EXPECT_EQ(run_month_view({1, 15, 2022}), kScriptEnded);  // the message waits for its key
+  EXPECT_EQ(trimmed(24), "  No EventApptFile chosen: choose one in Setup with F4");
+  EXPECT_EQ(con.attrs(24, 1, 1, 3, kColourLetters), "LLL");
+  con.key(kKeyEnter);
+  EXPECT_EQ(run_month_view({1, 15, 2022}), 0);
+  EXPECT_EQ(take_stop_texts(), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder_.path)) << "no file is made";
 }
 
 }  // namespace

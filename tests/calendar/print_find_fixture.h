@@ -21,6 +21,7 @@
 #include "tests/calendar/calendar_stand_ins.h"
 #include "tests/support/scratch_folder.h"
 #include "calendar/event_record.h"
+#include "calendar/event_store.h"
 #include "calendar/find.h"
 #include "calendar/month_expansion.h"
 #include "calendar/month_view.h"

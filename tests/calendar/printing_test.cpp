@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "print_find_fixture.h"
@@ -309,6 +310,35 @@ TEST_F(PrintingTest, RefusesTheProgramsOwnFilesWhateverTheCase) {
   EXPECT_NE(write_new_file("CEVENT01.CDB", text, 4), 0);
   EXPECT_NE(append_to_file("cevent01.cdb", text, 4), 0);
   EXPECT_EQ(slurp(file("CEVENT01.CDB")), "archive");
+}
+
+// A name with an empty stem or a leading dot is never written: it would be a hidden file.
+TEST_F(PrintingTest, RefusesNamesThatStartWithADot) {
+  for (const char* name : {"", ".PRT", ".prt", "..x.prt", ".hidden", ". "})
+    EXPECT_TRUE(print_file_name_refused(name)) << "'" << name << "'";
+  for (const char* name : {"X.PRT", "x", "A.B.C", "x."}) EXPECT_FALSE(print_file_name_refused(name)) << name;
+}
+
+// The file-name box: typing past its twelve characters takes nothing (it used to replace
+// the last one), and what is left of "../x.prt" or a bare ".PRT" is refused with the 0106
+// line instead of becoming a hidden file.
+TEST_F(PrintingTest, TheFileNameBoxKeepsTwelveCharactersAndNeverWritesADotName) {
+  con.type("F");
+  type_file_name("ABCDEFGHIJKLMNOP");
+  ASSERT_EQ(print_event_with(kDentist), 0);
+  EXPECT_EQ(slurp(file("ABCDEFGHIJKL")), dentist_print());
+  EXPECT_FALSE(std::filesystem::exists(file("ABCDEFGHIJKP")));
+
+  for (const char* typed : {"../x.prt", ".PRT"}) {
+    SCOPED_TRACE(typed);
+    con.type("F");
+    type_file_name(typed);
+    // The script ends at the failure line's wait.
+    EXPECT_EQ(print_event_with(kDentist), kScriptEnded);
+    EXPECT_EQ(con.row_text(10).substr(1, 35), " 0106 - print failed... touch a key");
+  }
+  for (const auto& f : std::filesystem::directory_iterator(dir_))
+    EXPECT_NE(f.path().filename().string()[0], '.') << f.path();
 }
 
 TEST_F(PrintingTest, ARefusedNameShowsThePrintFailedLine) {

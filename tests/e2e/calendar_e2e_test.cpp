@@ -3,7 +3,7 @@
 // month and all of them in the next (attribute 70h, read back from the terminal's
 // colours); a change made in the day browser survives an exit and a new start; the
 // event file then holds the template and exactly one live event. A blank EventApptFile
-// name ends in the "Can't open" stop and never becomes a file.
+// name sends the calendar back to the menu and never becomes a file.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -315,7 +315,7 @@ TEST_F(CalendarEndToEnd, WeeklyEventLightsItsDaysAndItsChangeSurvivesANewStart) 
 
 // An event file whose second event's header has its compressed size set to FFFFFFFFh:
 // the month view still lights the third event's days, a new event is refused with
-// 0714 on row 24 and KELMOR goes on; the file stays byte for byte as it was.
+// 0715 on row 24 and KELMOR goes on; the file stays byte for byte as it was.
 TEST_F(CalendarEndToEnd, ASaveIntoAFileDamagedInTheMiddleIsRefusedOnRow24AndKelmorGoesOn) {
   const Date d = today_clear_of_midnight();
   if (d.year < 1980 || d.year > 2065) GTEST_SKIP() << "the system date lies outside the calendar's years";
@@ -372,11 +372,11 @@ TEST_F(CalendarEndToEnd, ASaveIntoAFileDamagedInTheMiddleIsRefusedOnRow24AndKelm
   t.keys("F3");
   ASSERT_TRUE(t.wait_for_text("Same Day each week   ")) << t.screen();
   t.literal("o");
-  const std::string text = " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CEVENT01.CDB ";
+  const std::string text = " 0715 - Damaged archive, not saved. Run: kelmor-arc salvage CEVENT01.CDB ";
   ASSERT_TRUE(t.wait_for_text(text.substr(0, text.size() - 1))) << t.screen();  // captures lose trailing blanks
   EXPECT_EQ(t.styled_screen().text(24, 1, static_cast<int>(text.size())), text);
   t.keys("Enter");
-  ASSERT_TRUE(t.wait_for([&] { return t.screen().find("0714") == std::string::npos; })) << t.screen();
+  ASSERT_TRUE(t.wait_for([&] { return t.screen().find("0715") == std::string::npos; })) << t.screen();
   ASSERT_TRUE(t.wait_for_text(kMonthLegend)) << t.screen();
   EXPECT_NE(t.screen().find("3 Scheduled events on this day"), std::string::npos) << t.screen();
   t.keys("F3");
@@ -388,7 +388,9 @@ TEST_F(CalendarEndToEnd, ASaveIntoAFileDamagedInTheMiddleIsRefusedOnRow24AndKelm
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes);
 }
 
-TEST_F(CalendarEndToEnd, BlankEventFileNameEndsInCantOpenAndMakesNoFile) {
+// A blank name is no file: the calendar says so and the program goes on (it used to end
+// in the "Can't open" stop with exit code 44, on every start).
+TEST_F(CalendarEndToEnd, BlankEventFileNameSendsTheCalendarBackToTheMenuAndMakesNoFile) {
   Tmux t(folder_);
   ASSERT_TRUE(t.start(command()));
   ASSERT_TRUE(t.wait_for_text("EventApptFile:EVENT01")) << t.screen();
@@ -406,9 +408,12 @@ TEST_F(CalendarEndToEnd, BlankEventFileNameEndsInCantOpenAndMakesNoFile) {
   t.keys("Enter");
   ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
   t.keys("Enter");  // Calendar
-  ASSERT_TRUE(t.wait_for_text(" ** Can't open EventApptFile  'C???????.CDB'")) << t.screen();
+  ASSERT_TRUE(t.wait_for_text("No EventApptFile chosen: choose one in Setup with F4")) << t.screen();
+  t.keys("Enter");
+  ASSERT_TRUE(t.wait_for_text("* Main Menu *")) << t.screen();
+  t.keys("Escape");
   ASSERT_TRUE(ended(t)) << t.screen();
-  EXPECT_EQ(exit_line(), "EXIT=44\n");
+  EXPECT_EQ(exit_line(), "EXIT=0\n");
   // "pid" and "exit" are the harness's own.
   EXPECT_EQ(folder_names(folder_), (std::vector<std::string>{"CADDRESS.ADB", "CSETUP.IDB", "exit", "pid"}));
   expect_terminal_given_back(t);

@@ -1,5 +1,6 @@
 // The file layer: modes, refusal of non-regular files (a FIFO must never hang),
-// descriptor 0, the fault seam, temporary files and folder listing.
+// descriptor 0, the fault seam, temporary files and folder listing; and the in-memory
+// folder behind the same calls.
 #include "platform/files.h"
 #include "tests/support/scratch_folder.h"
 
@@ -12,6 +13,10 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "platform/file_durability.h"
+#include "platform/memory_files.h"
 
 namespace kelmor {
 namespace {
@@ -134,7 +139,8 @@ TEST_F(FilesTest, OpeningAnOpenFileClosesTheOldDescriptor) {
   file_close(f);
 }
 
-TEST_F(FilesTest, FaultSeamFailsTheNthReadOrWrite) {
+// The fault seam, the same on disk and in the in-memory folder.
+void check_fault_seam() {
   File f;
   ASSERT_EQ(file_create("FAULT.DAT", f), kFileOk);
   g_file_faults.no_space_at = 2;
@@ -162,6 +168,8 @@ TEST_F(FilesTest, FaultSeamFailsTheNthReadOrWrite) {
   reset_file_faults();
   EXPECT_EQ(g_file_faults.reads + g_file_faults.writes + g_file_faults.read_error_at, 0);
 }
+
+TEST_F(FilesTest, FaultSeamFailsTheNthReadOrWrite) { check_fault_seam(); }
 
 TEST_F(FilesTest, TemporaryFilesAreUniquePrivateAndBesideTheTarget) {
   ASSERT_EQ(mkdir("sub", 0700), 0);
@@ -284,6 +292,130 @@ TEST_F(FilesTest, FoldersAreMadeForTheOwnerOnlyAndAnExistingOneIsNoFailure) {
 }
 
 TEST_F(FilesTest, FreeSpaceIsReported) { EXPECT_GT(free_space("."), 0u); }
+
+// --- The in-memory folder behind the same calls (memory_files.h): they behave on it as on
+// disk (positions, short reads, truncation, renames, unique temporary names, wildcard
+// listing, flock's rules, the no-replace publish, the fault seam), and nothing reaches the
+// disk while it is in use.
+
+using Bytes = std::vector<uint8_t>;
+
+class MemoryFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    memory_folder_clear();
+    memory_folder_use(true);
+    reset_file_faults();
+  }
+  void TearDown() override {
+    reset_file_faults();
+    memory_folder_use(false);
+    memory_folder_clear();
+  }
+  static Bytes bytes_of(const char* name) {
+    Bytes b;
+    EXPECT_TRUE(memory_folder_get(name, b)) << name;
+    return b;
+  }
+};
+
+TEST_F(MemoryFilesTest, ReadsWritesSeeksTruncatesAndShortReadsAsOnDisk) {
+  File f;
+  EXPECT_EQ(file_open("A.CDB", f), kFileNotFound);
+  EXPECT_EQ(last_file_error_reason(), "no such file");
+  ASSERT_EQ(file_create("A.CDB", f), kFileOk);
+  EXPECT_EQ(file_write(f, "hello world", 11), kFileOk);
+  EXPECT_EQ(file_tell(f), 11u);
+  EXPECT_EQ(file_seek(f, 6), kFileOk);
+  EXPECT_EQ(file_write(f, "there", 5), kFileOk);
+  EXPECT_EQ(file_seek(f, 20), kFileOk);
+  EXPECT_EQ(file_write(f, "!", 1), kFileOk);  // past the end: the gap reads as zeros
+  EXPECT_EQ(file_size(f), 21u);
+  char buf[32] = {};
+  size_t got = 0;
+  EXPECT_EQ(file_seek(f, 0), kFileOk);
+  EXPECT_EQ(file_read(f, buf, 32, got), kFileShortRead);
+  EXPECT_EQ(got, 21u);
+  EXPECT_EQ(std::string(buf, 11), "hello there");
+  EXPECT_EQ(buf[15], 0);
+  EXPECT_EQ(file_truncate(f, 5), kFileOk);
+  EXPECT_EQ(file_seek_end(f), kFileOk);
+  EXPECT_EQ(file_tell(f), 5u);
+  EXPECT_EQ(file_sync(f), kFileOk);
+  EXPECT_EQ(file_close(f), kFileOk);
+  EXPECT_EQ(bytes_of("A.CDB"), (Bytes{'h', 'e', 'l', 'l', 'o'}));
+
+  // Read-only opens cannot write; creating again empties the file.
+  ASSERT_EQ(file_open_read("A.CDB", f), kFileOk);
+  EXPECT_NE(file_write(f, "x", 1), kFileOk);
+  EXPECT_NE(file_truncate(f, 0), kFileOk);
+  file_close(f);
+  ASSERT_EQ(file_create("A.CDB", f), kFileOk);
+  file_close(f);
+  EXPECT_TRUE(bytes_of("A.CDB").empty());
+}
+
+TEST_F(MemoryFilesTest, NamesRenamesTemporaryFilesAndListingsAsOnDisk) {
+  memory_folder_put("CEVENT01.CDB", Bytes(3, 'e'));
+  memory_folder_put("CADDRESS.ADB", Bytes(7, 'a'));
+  memory_folder_put("sub/CX.CDB", Bytes(1, 'x'));
+  EXPECT_TRUE(file_exists("CEVENT01.CDB"));
+  EXPECT_TRUE(file_is_regular("CADDRESS.ADB"));
+  EXPECT_FALSE(file_exists("NONE"));
+  const std::vector<DirEntry> list = list_folder("C*.CDB");
+  ASSERT_EQ(list.size(), 1u);  // names with a folder are not in this one
+  EXPECT_EQ(list[0].name, "CEVENT01.CDB");
+  EXPECT_EQ(list[0].size, 3u);
+
+  std::string t1, t2;
+  File a, b;
+  ASSERT_EQ(file_create_temp("sub/CX.CDB", t1, a), kFileOk);
+  ASSERT_EQ(file_create_temp("sub/CX.CDB", t2, b), kFileOk);
+  EXPECT_NE(t1, t2);
+  EXPECT_EQ(t1.rfind("sub/kelmor-", 0), 0u) << t1;
+  file_close(a);
+  file_close(b);
+
+  EXPECT_EQ(file_rename("CEVENT01.CDB", "CEVENT02.CDB"), kFileOk);
+  EXPECT_FALSE(file_exists("CEVENT01.CDB"));
+  EXPECT_EQ(bytes_of("CEVENT02.CDB"), Bytes(3, 'e'));
+  EXPECT_EQ(file_publish_new("CEVENT02.CDB", "CADDRESS.ADB"), kFileExists);
+  EXPECT_EQ(bytes_of("CADDRESS.ADB"), Bytes(7, 'a'));
+  EXPECT_EQ(file_publish_new("CEVENT02.CDB", "CNEW.CDB"), kFileOk);
+  EXPECT_EQ(bytes_of("CNEW.CDB"), Bytes(3, 'e'));
+  EXPECT_EQ(file_remove("CNEW.CDB"), kFileOk);
+  EXPECT_EQ(file_remove("CNEW.CDB"), kFileNotFound);
+  EXPECT_GT(free_space("."), 0u);
+}
+
+TEST_F(MemoryFilesTest, LocksFollowFlock) {
+  memory_folder_put("A.CDB", Bytes(1, 'a'));
+  File r1, r2, w;
+  ASSERT_EQ(file_open_read("A.CDB", r1), kFileOk);
+  ASSERT_EQ(file_open_read("A.CDB", r2), kFileOk);
+  ASSERT_EQ(file_open("A.CDB", w), kFileOk);
+  EXPECT_EQ(file_lock(r1, false, 0), kFileOk);
+  EXPECT_EQ(file_lock(r2, false, 0), kFileOk);  // readers share
+  EXPECT_EQ(file_lock(w, true, 0), kFileLocked);
+  file_close(r1);
+  EXPECT_EQ(file_lock(w, true, 0), kFileLocked);
+  EXPECT_EQ(file_unlock(r2), kFileOk);
+  EXPECT_EQ(file_lock(w, true, 0), kFileOk);
+  EXPECT_EQ(file_lock(r2, false, 0), kFileLocked);  // a writer excludes everyone
+  file_close(w);  // closing lets go
+  EXPECT_EQ(file_lock(r2, false, 0), kFileOk);
+  file_close(r2);
+}
+
+TEST_F(MemoryFilesTest, TheFaultSeamAppliesAndNothingReachesTheDisk) {
+  check_fault_seam();
+  EXPECT_EQ(bytes_of("FAULT.DAT"), (Bytes{'a', 'b', 'c', 'd', 'i', 'j', 'm', 'n'}));
+  EXPECT_NE(::access("FAULT.DAT", F_OK), 0) << "a file on disk";
+
+  // Switched off, the calls reach the disk again and the memory files are not there.
+  memory_folder_use(false);
+  EXPECT_FALSE(file_exists("A.CDB"));
+}
 
 }  // namespace
 }  // namespace kelmor

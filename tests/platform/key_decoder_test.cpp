@@ -172,6 +172,26 @@ TEST(KeyDecoder, CutOffSequenceNeverLeaksItsBytes) {
   EXPECT_EQ(drain(d), std::vector<InputEvent>{K(0x2D78)});
 }
 
+// OSC, DCS, APC and PM strings (terminal replies, or pasted and typed sequences) used to
+// be taken in part: "\eP1$r0m\e\\" typed "1$r0m" into the field that had the cursor.
+TEST(KeyDecoder, StringsOfTheTerminalAreSwallowedWholeAndAltStillWorks) {
+  const std::string x = "x";
+  const Case cases[] = {
+      {"OSC ended by BEL", "\x1b]0;title\x07" + x, {K(0x2D78)}},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\" + x, {K(0x2D78)}},
+      {"DCS reply", "\x1bP1$r0m\x1b\\" + x, {K(0x2D78)}},
+      {"APC", "\x1b_Gi=1;OK\x1b\\" + x, {K(0x2D78)}},
+      {"PM", "\x1b^note\x07" + x, {K(0x2D78)}},
+      {"a long OSC, dropped as it comes", "\x1b]52;c;" + std::string(300, 'A') + "\x07" + x, {K(0x2D78)}},
+      {"Alt-P, then Enter", "\x1bP\r", {K(0x1900), K(0x1C0D)}},
+      {"Alt-], then Alt-a", "\x1b]\x1b" "a", {K(0x1B00), K(0x1E00)}},
+  };
+  for (const Case& c : cases) check_all_ways(c);
+  // Alone, and then nothing for the timeout: Alt with that key, as Esc O is Alt-O.
+  EXPECT_EQ(decode_parts({"\x1bP"}), std::vector<InputEvent>{K(0x1900)});
+  EXPECT_EQ(decode_parts({"\x1b_"}), std::vector<InputEvent>{K(0x0C00)});
+}
+
 TEST(KeyDecoder, TwoEscapesAreTwoEscKeys) {
   KeyDecoder d(30);
   d.feed("\x1b\x1b", 2, 0);

@@ -30,6 +30,8 @@ void set_text(char* field, size_t n, const char* text) {
   std::memcpy(field, text, std::strlen(text));
 }
 
+constexpr KeyCode kKeyYes = 0x1579;  // Y with its scan code, as the yes/no prompt reads it
+
 TEST_F(SetupFormTest, FirstRunOpensTheFormAndEscSavesAndCreatesBothArchives) {
   // The form shows its fields empty, then Esc leaves it.
   console_.key(kKeyEsc);
@@ -187,11 +189,41 @@ TEST_F(SetupFormTest, FirstRecordThatIsNoSetupRecordGoesBackWithoutWriting) {
   r.mark = '8';
   store(r);
   Bytes before = read_file("CSETUP.IDB");
-  console_.key(kKeyEnter);
+  console_.key(kKeyEnter).pause().key(kKeyEnter);  // the message, then No (the default) to a new record
   EXPECT_EQ(run(setup_form), 0) << "no exit, least of all with code 0";
   EXPECT_TRUE(console_.script_empty()) << "the message waited for its key";
   EXPECT_EQ(read_file("CSETUP.IDB"), before);
   EXPECT_EQ(folder_names(), "CSETUP.IDB") << "no archive is created either";
+}
+
+// A CSETUP.IDB whose first record is no setup record used to be a dead end: after the
+// 1903 message the form offers to keep the file as CSETUP.BAD and to start anew.
+TEST_F(SetupFormTest, FirstRecordThatIsNoSetupRecordCanBeKeptAsBadAndReplaced) {
+  SetupRecord r = defaults();
+  r.mark = '8';
+  store(r);
+  const Bytes before = read_file("CSETUP.IDB");
+  console_.key(kKeyEnter);  // the script ends while the offer waits
+  EXPECT_EQ(run(setup_form), kScriptEnded);
+  EXPECT_NE(area(6, 21, 14, 58).find("Keep this file as CSETUP.BAD and"), std::string::npos) << area(6, 21, 14, 58);
+  EXPECT_NE(area(6, 21, 14, 58).find("start with a new setup record?"), std::string::npos);
+
+  // Yes: the old file is CSETUP.BAD byte for byte, and the form runs on a new record.
+  console_.key(kKeyEnter).pause().key(kKeyYes).type("Harbour").key(kKeyEsc);
+  ASSERT_EQ(run(setup_form), 0);
+  EXPECT_TRUE(console_.script_empty());
+  EXPECT_EQ(read_file("CSETUP.BAD"), before);
+  const SetupRecord now = stored();
+  EXPECT_EQ(now.mark, '9');
+  EXPECT_EQ(slot(now.company, 7), "Harbour");
+
+  // With a CSETUP.BAD there already, Yes changes nothing and says so.
+  const Bytes kept = read_file("CSETUP.BAD");
+  store(r);
+  console_.key(kKeyEnter).pause().key(kKeyYes).key(kKeyEnter);
+  ASSERT_EQ(run(setup_form), 0);
+  EXPECT_EQ(read_file("CSETUP.BAD"), kept);
+  EXPECT_EQ(read_file("CSETUP.IDB"), before);
 }
 
 TEST_F(SetupFormTest, FileWithoutAWholeRecordIsCreatedAndTheFormCarriesOn) {

@@ -19,6 +19,7 @@
 #include "setup/setup_state.h"
 #include "storage/storage_state.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/platform/unprivileged_child.h"
 #include "ui/keys.h"
 #include "ui/message_line.h"
 #include "ui/screen.h"
@@ -395,6 +396,31 @@ TEST_F(SetupRecordTest, FailedLoadsShowTheirMessageOnRow21) {
   }
 }
 
+// After the 0104 message the start-up offers to keep a CSETUP.IDB that holds no setup
+// record as CSETUP.BAD and to start as on a first run; No (the default) changes nothing
+// and is not asked again in the same run.
+TEST_F(SetupRecordTest, AFileThatIsNoSetupRecordCanBeKeptAsBadAndAFirstRunFollows) {
+  Bytes not_setup = as_bytes(stored_defaults());
+  not_setup[0] = '8';
+  write_file("CSETUP.IDB", not_setup);
+  console_.key(kKeyEnter).pause().key(kKeyEnter);  // the message, then No
+  EXPECT_EQ(load(), 0);
+  EXPECT_EQ(read_file("CSETUP.IDB"), not_setup);
+  EXPECT_FALSE(file_exists("CSETUP.BAD"));
+  EXPECT_TRUE(g_form_calls.empty());
+  console_.key(kKeyEnter);
+  EXPECT_EQ(load(), 0);
+  EXPECT_TRUE(console_.script_empty()) << "asked only once";
+
+  g_setup = SetupState{};
+  console_.key(kKeyEnter).pause().key(0x1579);  // the message, then Y
+  EXPECT_EQ(load(), 0);
+  EXPECT_EQ(read_file("CSETUP.BAD"), not_setup);
+  EXPECT_EQ(g_form_calls, std::vector<int>{424}) << "the first run's form, on the new record";
+  EXPECT_EQ(read_file("CSETUP.IDB")[0], '9');
+  EXPECT_STREQ(g_storage.archive_name, "CEVENT01.CDB");
+}
+
 TEST_F(SetupRecordTest, SetupFileThatCannotBeCreatedStopsWithNine) {
   ASSERT_EQ(mkfifo("CSETUP.IDB", 0600), 0);
   EXPECT_EQ(load(), kScriptEnded);
@@ -406,6 +432,39 @@ TEST_F(SetupRecordTest, SetupFileThatCannotBeCreatedStopsWithNine) {
   console_.key(kKeyEnter);
   EXPECT_EQ(load(), 9);
   EXPECT_TRUE(g_form_calls.empty());
+}
+
+// The stop used to say only "OpenCreate failed"; its copy on stderr now names the file
+// and the system's reason. The screen shows the described text as before (see above).
+TEST_F(SetupRecordTest, ASetupFileThatCannotBeOpenedSaysWhyOnStderr) {
+  const struct {
+    const char* what;
+    void (*make)();
+    const char* why;
+  } cases[] = {
+      {"a folder", [] { ::mkdir("CSETUP.IDB", 0755); }, "CSETUP.IDB: not a regular file"},
+      {"a FIFO", [] { ::mkfifo("CSETUP.IDB", 0600); }, "CSETUP.IDB: not a regular file"},
+      {"unreadable", [] {
+         write_file("CSETUP.IDB", Bytes(424, '9'));
+         ::chmod("CSETUP.IDB", 0);
+       },
+       "CSETUP.IDB: permission denied"},
+  };
+  ASSERT_EQ(::chmod(folder_.path.c_str(), 0777), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(std::system("rm -rf CSETUP.IDB"), 0);
+    c.make();
+    const test::ChildResult r = test::run_unprivileged([&](std::string& report) {
+      take_stop_texts();
+      console_.key(kKeyEnter);
+      const int code = load();
+      report = take_stop_texts();
+      return code;
+    });
+    EXPECT_EQ(r.exit_code, 9);
+    EXPECT_EQ(r.report, "  OpenCreate failed - Call technical support\n" + std::string(c.why) + "\n");
+  }
 }
 
 TEST_F(SetupRecordTest, FailedFirstWriteStopsWithTen) {

@@ -109,13 +109,15 @@ int in_child(Fn body) {
 
 TEST_F(ArchiveCrashTest, AFullDiskDuringTheAppendLeavesTheArchiveAsItWas) {
   const Bytes before = test::read_file(path);
+  // The add answers kArchiveWriteFailed (its " 0712 - Can't write, Disk space
+  // available? ") instead of ending the program; the child passes the status on.
   int code = in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{before.size() + 10, before.size() + 10};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    add(3, event_body(3, 1));
+    ::_exit(add(3, event_body(3, 1)));
   });
-  EXPECT_EQ(code, 1);  // " 0712 - Can't write, Disk space available? "
+  EXPECT_EQ(code, kArchiveWriteFailed);
   EXPECT_EQ(test::read_file(path), before);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"CEVENT01.CDB"});
   expect_every_event_readable("after the full disk");

@@ -433,7 +433,7 @@ TEST_F(ArchiveEngineTest, ADamagedHeaderInTheMiddleHidesNoLaterMemberAndAnAddCut
   ASSERT_EQ(add(name12('C', 10), event_body(10, 2)), kArchiveDamaged);
   EXPECT_EQ(test::read_file(path), file);
   EXPECT_EQ(folder.names(), std::vector<std::string>{"CEVENT01.CDB"});
-  EXPECT_EQ(g_notices, std::vector<std::string>(2, " 0714 - Damaged archive, not saved. Run: kelmor-arc salvage CEVENT01.CDB "));
+  EXPECT_EQ(g_notices, std::vector<std::string>(2, " 0715 - Damaged archive, not saved. Run: kelmor-arc salvage CEVENT01.CDB "));
 
   // A delete only marks, so it still works past the damage.
   ASSERT_EQ(remove(name12('C', 10)), kArchiveOk);
@@ -617,8 +617,12 @@ TEST_F(ArchiveFaultTest, AnAddThatFailsAtAnyWriteLeavesTheArchiveAsBeforeOrAsAft
       test::write_file(path, original);
       reset_file_faults();
       (kind == 0 ? g_file_faults.short_write_at : g_file_faults.no_space_at) = n;
-      int code = stop_code([&] { replace(); });
-      EXPECT_EQ(code, 1) << "write " << n;
+      // A failed write of an add is its status, not the end of the program: the archive
+      // is cut back to what it was and the same add can be tried again.
+      int status = -2;
+      int code = stop_code([&] { status = replace(); });
+      EXPECT_EQ(code, -1) << "write " << n;
+      EXPECT_EQ(status, kArchiveWriteFailed) << "write " << n;
       Snapshot now = snapshot();
       EXPECT_TRUE(now == before || now == after) << "write " << n << " kind " << kind;
       if (n < writes) {
@@ -627,7 +631,10 @@ TEST_F(ArchiveFaultTest, AnAddThatFailsAtAnyWriteLeavesTheArchiveAsBeforeOrAsAft
       EXPECT_EQ(folder.names(), std::vector<std::string>{"CEVENT01.CDB"}) << "write " << n;
     }
   }
-  EXPECT_NE(take_stop_texts().find(" 0712 - Can't write, Disk space available? "), std::string::npos);
+  std::string notices;
+  for (const std::string& n : g_notices) notices += n + "\n";
+  EXPECT_NE(notices.find(" 0712 - Can't write, Disk space available? "), std::string::npos);
+  EXPECT_NE(notices.find("1601 - Unable to write: the disk may be full "), std::string::npos);
 }
 
 TEST_F(ArchiveFaultTest, AnAddThatFailsAtAnyReadStopsBeforeChangingTheArchive) {
@@ -639,11 +646,13 @@ TEST_F(ArchiveFaultTest, AnAddThatFailsAtAnyReadStopsBeforeChangingTheArchive) {
     g_file_faults.read_error_at = n;
     int status = -2;
     int code = stop_code([&] { status = add(name12('C', 1), event_body(1, 2)); });
-    if (code == -1) {
-      EXPECT_EQ(status, kArchiveOk) << "read " << n << " was never reached";
-      break;
-    }
-    EXPECT_EQ(code, 1) << "read " << n;
+    if (code == -1 && status == kArchiveOk) break;  // read n was never reached
+    // A read of the archive stops; one of the add's own temporary file makes the append
+    // fail, which is cut back and answered with kArchiveWriteFailed.
+    if (code == -1)
+      EXPECT_EQ(status, kArchiveWriteFailed) << "read " << n;
+    else
+      EXPECT_EQ(code, 1) << "read " << n;
     EXPECT_EQ(test::read_file(path), original) << "read " << n;
     EXPECT_EQ(folder.names(), std::vector<std::string>{"CEVENT01.CDB"});
   }

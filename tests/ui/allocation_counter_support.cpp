@@ -7,12 +7,29 @@
 
 namespace {
 long g_allocations = 0;
+bool g_watching = false;
+std::size_t g_largest = 0;
+
+void count(std::size_t size) {
+  ++g_allocations;
+  if (g_watching && size > g_largest) g_largest = size;
+}
 }  // namespace
 
 long allocation_count() { return g_allocations; }
 
+void allocation_watch_start() {
+  g_largest = 0;
+  g_watching = true;
+}
+
+std::size_t allocation_watch_stop() {
+  g_watching = false;
+  return g_largest;
+}
+
 void* operator new(std::size_t size) {
-  ++g_allocations;
+  count(size);
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -23,7 +40,7 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 // The nothrow forms too, or a nothrow allocation would be freed by the wrong allocator.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  ++g_allocations;
+  count(size);
   return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {

@@ -50,32 +50,18 @@ class ScreenTest : public ::testing::Test {
 // Forwards everything to a HeadlessConsole; records each mouse_show call and a text
 // snapshot of the whole screen whenever the program sleeps (wait_tick, delay) and
 // the screen changed since the last one.
-class RecordingConsole final : public Console {
+class RecordingConsole final : public ForwardingConsole {
  public:
-  explicit RecordingConsole(HeadlessConsole& inner) : inner_(inner) {}
+  explicit RecordingConsole(HeadlessConsole& inner) : ForwardingConsole(inner) {}
 
   std::vector<bool> pointer_calls;
   std::vector<std::string> sleep_snapshots;
 
-  VideoState video_state() override { return inner_.video_state(); }
-  Cell* cells() override { return inner_.cells(); }
-  void set_cursor(int row, int col) override { inner_.set_cursor(row, col); }
-  void cursor(int& row, int& col) override { inner_.cursor(row, col); }
-  void set_cursor_shape(uint16_t shape) override { inner_.set_cursor_shape(shape); }
-  uint16_t cursor_shape() override { return inner_.cursor_shape(); }
-  uint16_t key_peek() override { return inner_.key_peek(); }
-  uint16_t key_get() override { return inner_.key_get(); }
-  void idle(int max_hundredths) override { inner_.idle(max_hundredths); }
-  uint64_t monotonic_hundredths() override { return inner_.monotonic_hundredths(); }
   void sleep(uint32_t hundredths) override {
     std::string now = inner_.screen_text();
     if (sleep_snapshots.empty() || sleep_snapshots.back() != now) sleep_snapshots.push_back(now);
     inner_.sleep(hundredths);
   }
-  TimeOfDay time_of_day() override { return inner_.time_of_day(); }
-  CalendarDate date() override { return inner_.date(); }
-  bool mouse_present() override { return inner_.mouse_present(); }
-  void mouse_install(MouseHandler handler) override { inner_.mouse_install(handler); }
   void mouse_show(bool visible) override {
     pointer_calls.push_back(visible);
     inner_.mouse_show(visible);
@@ -84,12 +70,8 @@ class RecordingConsole final : public Console {
     moved_to.push_back({x, y});
     inner_.mouse_move(x, y);
   }
-  void flush() override { inner_.flush(); }
 
   std::vector<std::pair<int, int>> moved_to;
-
- private:
-  HeadlessConsole& inner_;
 };
 
 }  // namespace kelmor::testing
