@@ -126,11 +126,19 @@ bool delete_live(ImportTarget& t, const std::vector<uint32_t>& accounts,
   return true;
 }
 
-ArchiveChange add_member(ImportTarget& t, const ItemRecord& r) {
+// Stores `r` under its account: in place of the live member read there only while it is
+// still that one, or as a new member only while no other program took the number
+// meanwhile (kArchiveChanged otherwise, nothing written).
+ArchiveChange add_member(ImportTarget& t, ItemRecord r) {
   Schedule s = stored_schedule(t.kind, r);
-  const ArchiveChange a = archive_add(t.file, member_name(t.kind, r.account), r.body, s);
-  if (!a.notice.empty()) report_stop_texts(a.notice);
+  const std::string name = member_name(t.kind, r.account);
+  const auto old = t.live_by_account.find(r.account);
+  const ArchiveChange a = old != t.live_by_account.end()
+                              ? archive_replace(t.file, name, t.live[old->second].offset, r.body, s)
+                              : archive_add_absent(t.file, name, r.body, s);
+  if (!a.notice.empty() && a.status == kArchiveOk) report_stop_texts(a.notice);
   if (a.status == kArchiveOk) {
+    r.offset = a.offset;
     const auto [at, added] = t.live_by_account.emplace(r.account, t.live.size());
     if (added) t.live.push_back(r);
     else t.live[at->second] = r;
@@ -200,6 +208,7 @@ int read_live_items(const std::string& file, ItemKind kind, std::vector<ItemReco
       return x.status;
     }
     r.schedule = x.header.schedule;
+    r.offset = x.header.offset;
     out.push_back(std::move(r));
   }
   return kArchiveOk;
@@ -371,6 +380,14 @@ StoreOutcome store_item(ImportTarget& t, const PlannedItem& planned) {
     if (live && same_content(t.kind, t.live[old->second], r)) continue;
     if (!t.dry_run) {
       const ArchiveChange a = add_member(t, r);
+      if (a.status == kArchiveChanged) {
+        // Another KELMOR saved under that number since the listing: nothing was written
+        // over it, and another run takes the file as it is then.
+        shown.refusal = "the file was changed by another program meanwhile; run it again";
+        out.refused = true;
+        out.line = printable_utf8(import_report_line(refused_outcome(shown), shown));
+        return out;
+      }
       if (a.status != kArchiveOk) {
         out.status = a.status;
         out.reason = a.reason;

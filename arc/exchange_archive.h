@@ -29,6 +29,7 @@ struct ItemRecord {
   uint32_t account = 0;
   Schedule schedule;
   std::vector<uint8_t> body;
+  uint64_t offset = 0;  // of a live member's header as read; 0 for an item not stored yet
 };
 EventRecord event_of(const ItemRecord& r);
 AddressRecord address_of(const ItemRecord& r);

@@ -94,6 +94,14 @@ ArchiveChange archive_replace(const std::string& archive, std::string_view name,
   return change_result(r, archive_run(r));
 }
 
+ArchiveChange archive_add_absent(const std::string& archive, std::string_view name, std::span<const uint8_t> body,
+                                 Schedule& current) {
+  ArchiveRequest& r = add_request(archive, body, current);
+  r.member_names = {std::string(name)};
+  r.absent_only = true;
+  return change_result(r, archive_run(r));
+}
+
 ArchiveChange archive_delete(const std::string& archive, std::string_view name, Schedule& current) {
   ArchiveRequest& r = fresh_request("D", archive, current);
   r.member_names = {std::string(name)};

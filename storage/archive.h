@@ -102,6 +102,11 @@ ArchiveChange archive_add_new(const std::string& archive, char kind, std::span<c
 // otherwise (another program replaced or deleted it) kArchiveChanged, nothing written.
 ArchiveChange archive_replace(const std::string& archive, std::string_view name, uint64_t read_offset,
                               std::span<const uint8_t> body, Schedule& current);
+// A of a member under a name chosen beforehand: only while no member of that name is
+// live, checked under the exclusive lock; otherwise (another program took the name
+// meanwhile) kArchiveChanged, nothing written. Makes the archive when it is missing.
+ArchiveChange archive_add_absent(const std::string& archive, std::string_view name, std::span<const uint8_t> body,
+                                 Schedule& current);
 // D: marks the live members of that name deleted. Sets RelistFlag.
 ArchiveChange archive_delete(const std::string& archive, std::string_view name, Schedule& current);
 

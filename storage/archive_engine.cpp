@@ -431,8 +431,12 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
       new_member ? std::vector<std::string>{std::string(name6, kMemberNameLength)} : patterns;
   ChangeWalk walk = walk_for_change(names, r.current_schedule);
   if (walk.has_damage) return refuse_damaged(walk);
-  if (r.replaces_read && std::find(walk.live_matches.begin(), walk.live_matches.end(), r.read_offset) ==
-                             walk.live_matches.end()) {
+  if (r.absent_only && !walk.live_matches.empty()) {
+    reason() = "another program added a member of that name meanwhile";
+    return finish(kArchiveChanged);
+  }
+  if (r.replaces_read &&
+      std::find(walk.live_matches.begin(), walk.live_matches.end(), r.read_offset) == walk.live_matches.end()) {
     reason() = "the member read is no longer the live one: another program changed or deleted it";
     return finish(kArchiveChanged);
   }

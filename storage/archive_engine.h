@@ -46,6 +46,8 @@ struct ArchiveRequest {
   // kArchiveChanged, nothing written).
   bool replaces_read = false;
   uint64_t read_offset = 0;
+  // A with `absent_only`: the add goes on only while no member of the name is live.
+  bool absent_only = false;
 
   // Results of the last run.
   ArchiveHeader found;  // X: the header of the member read

@@ -34,10 +34,7 @@ Bytes body_of(const std::string& text, size_t size = 1848) {
 class ArchiveNewMemberTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    g_storage = StorageState{};
-    g_archive_lock_wait_ms = 2000;
-    clear_exit_handlers();
-    reset_file_faults();
+    reset_storage_state();
   }
   void TearDown() override {
     TempCleanup();
@@ -157,6 +154,24 @@ TEST_F(ArchiveNewMemberTest, AReplaceWritesOnlyWhileTheMemberReadIsStillLive) {
   EXPECT_EQ(archive_replace(path, "C00001KA.MNU", a.offset, body_of("v4"), s).status, kArchiveChanged);
   EXPECT_EQ(test::read_file(path), before);
   EXPECT_TRUE(live().empty());
+}
+
+TEST_F(ArchiveNewMemberTest, AnAddUnderANameChosenBeforeWritesOnlyWhileNoOneTookIt) {
+  Schedule s;
+  // Into a file that is not there yet it makes the file.
+  ASSERT_EQ(archive_add_absent(path, "C00004KA.MNU", body_of("planned"), s).status, kArchiveOk);
+  EXPECT_EQ(live(), (std::vector<std::string>{"C00004"}));
+  // Another program took the number meanwhile: nothing is written over its member.
+  ASSERT_EQ(named("C00005", body_of("the other program's")).status, kArchiveOk);
+  const Bytes before = test::read_file(path);
+  const ArchiveChange a = archive_add_absent(path, "C00005KA.MNU", body_of("ours"), s);
+  EXPECT_EQ(a.status, kArchiveChanged);
+  EXPECT_EQ(test::read_file(path), before);
+  EXPECT_EQ(content_of("C00005"), body_of("the other program's"));
+  // A number whose member was deleted is free again.
+  ASSERT_EQ(archive_delete(path, "C00005", s).status, kArchiveOk);
+  EXPECT_EQ(archive_add_absent(path, "C00005KA.MNU", body_of("ours"), s).status, kArchiveOk);
+  EXPECT_EQ(content_of("C00005"), body_of("ours"));
 }
 
 TEST_F(ArchiveNewMemberTest, AFailedWriteOfANewMemberIsAStatusAndTheFileStaysAsItWas) {
