@@ -54,11 +54,35 @@ struct EngineRun {
   uint64_t append_from = 0;  // archive length before the append
 };
 
-EngineRun g_run;
+// Scratch space that an extract keeps between members: the content decoded aside and
+// the compressed body.
+struct ExtractScratch {
+  std::vector<uint8_t> content;
+  std::vector<uint8_t> body;
+};
 
-// Where the reason of a failure goes: the running request, or a scratch for inspections.
-std::string g_inspect_reason;
-std::string& reason() { return g_run.request ? g_run.request->reason : g_inspect_reason; }
+// The read session: one descriptor, opened and share-locked at the first extract after
+// archive_session_begin, kept until the session ends, an engine command runs or a stop.
+struct ReadSession {
+  bool active = false;
+  std::string archive_name;
+  File archive;
+  ArchiveWalk walk;  // its buffer holds bytes read under the current lock only
+  ExtractScratch scratch;
+};
+
+// Everything the engine keeps, during a run and between runs; reset_archive_engine puts
+// it back as at the program's start.
+struct EngineState {
+  EngineRun run;
+  // Where the reason of a failure goes when no request runs (the inspections).
+  std::string inspect_reason;
+  ReadSession session;
+};
+
+EngineState g_engine;
+
+std::string& reason() { return g_engine.run.request ? g_engine.run.request->reason : g_engine.inspect_reason; }
 
 // "<file>: <the system's reason>", for the row under a message and a stop's stderr copy.
 std::string because(const std::string& file) { return file + ": " + last_file_error_reason(); }
@@ -76,30 +100,30 @@ const char kCantWriteText[] = " 0712 - Can't write, Disk space available? ";
 const char kUnableToWriteText[] = "1601 - Unable to write: the disk may be full ";
 const char kCantOpenTempText[] = " 0711 - Can't open temporary file";
 
-[[noreturn]] void stop_cant_read() { fatalStopBecause(because(g_run.archive_name), " 0702 - Can't read"); }
+[[noreturn]] void stop_cant_read() { fatalStopBecause(because(g_engine.run.archive_name), " 0702 - Can't read"); }
 [[noreturn]] void stop_header_write() {
-  fatalStopBecause(because(g_run.archive_name), "%s", kUnableToWriteText);
+  fatalStopBecause(because(g_engine.run.archive_name), "%s", kUnableToWriteText);
 }
 
 int finish(int status) {
-  file_close(g_run.temp);
-  if (!g_run.temp_name.empty()) {
-    file_remove(g_run.temp_name.c_str());
-    g_run.temp_name.clear();
+  file_close(g_engine.run.temp);
+  if (!g_engine.run.temp_name.empty()) {
+    file_remove(g_engine.run.temp_name.c_str());
+    g_engine.run.temp_name.clear();
   }
-  file_close(g_run.archive);
-  g_run.appending = false;
+  file_close(g_engine.run.archive);
+  g_engine.run.appending = false;
   g_storage.engine_busy = 0;
   return status;
 }
 
 // Cuts a failed append back off, so the archive is as it was before the command.
 void cut_back() {
-  if (g_run.appending && g_run.archive.is_open) {
-    file_truncate(g_run.archive, g_run.append_from);
-    file_sync(g_run.archive);
+  if (g_engine.run.appending && g_engine.run.archive.is_open) {
+    file_truncate(g_engine.run.archive, g_engine.run.append_from);
+    file_sync(g_engine.run.archive);
   }
-  g_run.appending = false;
+  g_engine.run.appending = false;
 }
 
 // An add that could not write: `text` for the screen and the system's reason (after
@@ -109,7 +133,7 @@ void cut_back() {
 int write_failed(const char* text, const std::string& about = "") {
   const std::string why = last_file_error_reason();
   reason() = about.empty() ? why : about + ": " + why;
-  if (g_run.request) g_run.request->notice = text;
+  if (g_engine.run.request) g_engine.run.request->notice = text;
   return kArchiveWriteFailed;
 }
 
@@ -146,9 +170,9 @@ int lock_archive(File& archive, bool exclusive, const std::string& name) {
 }
 
 int open_for_reading(const std::string& name) {
-  int rc = file_open_read(name.c_str(), g_run.archive);
+  int rc = file_open_read(name.c_str(), g_engine.run.archive);
   if (rc != kFileOk) stop_cant_open(name);
-  return lock_archive(g_run.archive, false, name);
+  return lock_archive(g_engine.run.archive, false, name);
 }
 
 // Live matches and where the whole members end. A read failure stops the program: a
@@ -169,7 +193,7 @@ struct ChangeWalk {
 ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* current) {
   ChangeWalk out;
   ArchiveWalk w;
-  walk_start(w, g_run.archive, 0);
+  walk_start(w, g_engine.run.archive, 0);
   w.current = current;
   out.file_size = w.file_size;
   ArchiveHeader h;
@@ -209,11 +233,11 @@ ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* c
   const char mark = kDeletedMark;
   bool first = true;
   for (uint64_t offset : offsets) {
-    if (file_seek(g_run.archive, offset + 20) != kFileOk ||
-        file_write(g_run.archive, &mark, 1) != kFileOk) {
+    if (file_seek(g_engine.run.archive, offset + 20) != kFileOk ||
+        file_write(g_engine.run.archive, &mark, 1) != kFileOk) {
       if (first && cut_back_on_first) {
         const int status = write_failed(kUnableToWriteText);
-        g_run.appending = true;
+        g_engine.run.appending = true;
         cut_back();
         return status;
       }
@@ -221,7 +245,7 @@ ChangeWalk walk_for_change(const std::vector<std::string>& patterns, Schedule* c
     }
     first = false;
   }
-  if (!offsets.empty() && file_sync(g_run.archive) != kFileOk) stop_header_write();
+  if (!offsets.empty() && file_sync(g_engine.run.archive) != kFileOk) stop_header_write();
   return kArchiveOk;
 }
 
@@ -243,7 +267,7 @@ bool copy_range(File& from_file, uint64_t from, uint64_t to, File& side) {
 // Saves a damaged tail to the side file, says so, and cuts it off. The archive is not
 // touched until the tail is safely in the side file; a failure leaves it whole.
 [[nodiscard]] int move_tail_aside(uint64_t tail_offset, uint64_t file_size) {
-  const std::string side_name = damaged_tail_name(g_run.archive_name);
+  const std::string side_name = damaged_tail_name(g_engine.run.archive_name);
   File side;
   bool created = false;
   int rc = file_open(side_name.c_str(), side);
@@ -251,13 +275,13 @@ bool copy_range(File& from_file, uint64_t from, uint64_t to, File& side) {
     rc = file_create(side_name.c_str(), side);
     created = true;
   }
-  bool ok = rc == kFileOk && copy_range(g_run.archive, tail_offset, file_size, side);
+  bool ok = rc == kFileOk && copy_range(g_engine.run.archive, tail_offset, file_size, side);
   if (file_close(side) != kFileOk) ok = false;
   if (ok && created) folder_sync(side_name.c_str());
   if (!ok) return write_failed(kCantWriteText, "the side file " + side_name);
-  if (file_truncate(g_run.archive, tail_offset) != kFileOk || file_sync(g_run.archive) != kFileOk)
+  if (file_truncate(g_engine.run.archive, tail_offset) != kFileOk || file_sync(g_engine.run.archive) != kFileOk)
     return write_failed(kCantWriteText);
-  if (g_run.request) g_run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
+  if (g_engine.run.request) g_engine.run.request->notice = " 0713 - Damaged end of archive saved in " + side_name + " ";
   return kArchiveOk;
 }
 
@@ -266,7 +290,7 @@ bool copy_range(File& from_file, uint64_t from, uint64_t to, File& side) {
 int refuse_damaged(const ChangeWalk& walk) {
   reason() = "the archive is damaged at offset " + std::to_string(walk.damage_offset) +
              ", before its end; nothing was saved: run kelmor-arc salvage first";
-  if (g_run.request) g_run.request->notice = damaged_archive_notice(g_run.archive_name);
+  if (g_engine.run.request) g_engine.run.request->notice = damaged_archive_notice(g_engine.run.archive_name);
   return finish(kArchiveDamaged);
 }
 
@@ -275,36 +299,36 @@ int refuse_damaged(const ChangeWalk& walk) {
 [[nodiscard]] int write_member_to_temp(const ArchiveHeader& header, const CompressResult& body) {
   uint8_t bytes[kHeaderSize];
   encode_header(header, bytes);
-  if (file_write(g_run.temp, bytes, kHeaderSize) != kFileOk)
+  if (file_write(g_engine.run.temp, bytes, kHeaderSize) != kFileOk)
     return write_failed(kUnableToWriteText);
-  if (!body.body.empty() && file_write(g_run.temp, body.body.data(), body.body.size()) != kFileOk)
+  if (!body.body.empty() && file_write(g_engine.run.temp, body.body.data(), body.body.size()) != kFileOk)
     return write_failed(kCantWriteText);
-  if (file_sync(g_run.temp) != kFileOk) return write_failed(kCantWriteText);
+  if (file_sync(g_engine.run.temp) != kFileOk) return write_failed(kCantWriteText);
   return kArchiveOk;
 }
 
 // Appends the temporary file at `at` in 2048-byte pieces and flushes; any failure cuts
 // the archive back to `at`, so that it is as before the add.
 [[nodiscard]] int append_temp(uint64_t at) {
-  g_run.append_from = at;
-  g_run.appending = true;
+  g_engine.run.append_from = at;
+  g_engine.run.appending = true;
   uint8_t piece[kAppendPiece];
-  uint64_t total = file_size(g_run.temp);
+  uint64_t total = file_size(g_engine.run.temp);
   const auto fail = [] {
     const int status = write_failed(kCantWriteText);
     cut_back();
     return status;
   };
-  if (file_seek(g_run.archive, at) != kFileOk || file_seek(g_run.temp, 0) != kFileOk) return fail();
+  if (file_seek(g_engine.run.archive, at) != kFileOk || file_seek(g_engine.run.temp, 0) != kFileOk) return fail();
   for (uint64_t done = 0; done < total;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(kAppendPiece, total - done));
     size_t got = 0;
-    if (file_read(g_run.temp, piece, n, got) != kFileOk || file_write(g_run.archive, piece, n) != kFileOk)
+    if (file_read(g_engine.run.temp, piece, n, got) != kFileOk || file_write(g_engine.run.archive, piece, n) != kFileOk)
       return fail();
     done += n;
   }
-  if (file_sync(g_run.archive) != kFileOk) return fail();
-  g_run.appending = false;
+  if (file_sync(g_engine.run.archive) != kFileOk) return fail();
+  g_engine.run.appending = false;
   return kArchiveOk;
 }
 
@@ -317,7 +341,7 @@ int next_free_account(const ArchiveRequest& r, uint32_t& account) {
   listed.count = 0;
   const uint16_t mode = r.new_member_kind == 'G' ? kAddressListing : 0;
   ArchiveWalk w;
-  walk_start(w, g_run.archive, 0);
+  walk_start(w, g_engine.run.archive, 0);
   w.current = r.current_schedule;
   ArchiveHeader h;
   for (;;) {
@@ -365,7 +389,7 @@ int cant_open_for_add(const std::string& name) {
   char text[128];
   std::snprintf(text, sizeof text, " ** Can't open EventApptFile  '%s'", name.c_str());
   reason() = last_file_error_reason();
-  if (g_run.request) g_run.request->notice = text;
+  if (g_engine.run.request) g_engine.run.request->notice = text;
   return kArchiveWriteFailed;
 }
 
@@ -378,7 +402,7 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
   // The header comes from the CurrentSchedule before any walk overwrites it.
   const Schedule schedule = *r.current_schedule;
 
-  int rc = file_open(r.archive_name.c_str(), g_run.archive);
+  int rc = file_open(r.archive_name.c_str(), g_engine.run.archive);
   bool missing = rc == kFileNotFound;
   if (rc != kFileOk && !missing) return finish(cant_open_for_add(r.archive_name));
   if (missing && r.replaces_read) {
@@ -386,7 +410,7 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
     return finish(kArchiveChanged);
   }
   if (!missing) {
-    if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_engine.run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   }
 
   // A new member's number is taken under the lock, so its content is compressed only
@@ -399,8 +423,8 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
     CompressResult body = compress_body(content.data(), r.body_size);
     const ArchiveHeader header =
         make_header(name6, schedule, static_cast<uint32_t>(body.body.size()), r.body_size);
-    if (file_create_temp(r.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
-      g_run.temp_name.clear();
+    if (file_create_temp(r.archive_name.c_str(), g_engine.run.temp_name, g_engine.run.temp) != kFileOk) {
+      g_engine.run.temp_name.clear();
       reason() = "no temporary file beside it: " + last_file_error_reason();
       r.notice = kCantOpenTempText;
       return finish(kArchiveWriteFailed);
@@ -410,21 +434,21 @@ int run_add(ArchiveRequest& r, const std::vector<std::string>& patterns) {
 
     // A new archive is the temporary file under the archive's name; never replace a
     // file that appeared meanwhile, add to it instead.
-    int published = file_publish_new(g_run.temp_name.c_str(), r.archive_name.c_str());
+    int published = file_publish_new(g_engine.run.temp_name.c_str(), r.archive_name.c_str());
     if (published == kFileOk) {
-      g_run.temp_name.clear();
+      g_engine.run.temp_name.clear();
       return finish(kArchiveOk);
     }
     if (published != kFileExists) return finish(write_failed(kCantWriteText));
-    if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk)
+    if (file_open(r.archive_name.c_str(), g_engine.run.archive) != kFileOk)
       return finish(cant_open_for_add(r.archive_name));
-    if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
+    if (int lock = lock_archive(g_engine.run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
     missing = false;
     if (!new_member) break;
     // The new member's number must come from the archive that appeared: build it again.
-    file_close(g_run.temp);
-    file_remove(g_run.temp_name.c_str());
-    g_run.temp_name.clear();
+    file_close(g_engine.run.temp);
+    file_remove(g_engine.run.temp_name.c_str());
+    g_engine.run.temp_name.clear();
   }
 
   const std::vector<std::string> names =
@@ -461,8 +485,8 @@ int run_delete(const ArchiveRequest& r, const std::vector<std::string>& patterns
     reason() = "no member name";
     return finish(kArchiveNotFound);
   }
-  if (file_open(r.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(r.archive_name);
-  if (int lock = lock_archive(g_run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
+  if (file_open(r.archive_name.c_str(), g_engine.run.archive) != kFileOk) stop_cant_open(r.archive_name);
+  if (int lock = lock_archive(g_engine.run.archive, true, r.archive_name); lock != kArchiveOk) return finish(lock);
   ChangeWalk walk = walk_for_change(patterns, r.current_schedule);
   if (walk.live_matches.empty()) {
     reason() = "no live member of that name";
@@ -509,13 +533,6 @@ bool hinted_member(ArchiveWalk& w, uint32_t hint, const std::vector<std::string>
   found = h;
   return true;
 }
-
-// Scratch space that an extract keeps between members: the content decoded aside and
-// the compressed body.
-struct ExtractScratch {
-  std::vector<uint8_t> content;
-  std::vector<uint8_t> body;
-};
 
 // X on `archive`, open and share-locked. With `warm`, the walk still holds bytes read
 // under the same lock, and the hinted header is looked for in them first; any miss is
@@ -603,13 +620,13 @@ int run_extract(ArchiveRequest& r, const std::vector<std::string>& patterns) {
   if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
   ArchiveWalk w;
   ExtractScratch scratch;
-  return finish(extract_locked(g_run.archive, w, false, r, patterns, scratch));
+  return finish(extract_locked(g_engine.run.archive, w, false, r, patterns, scratch));
 }
 
 int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) {
   if (int lock = open_for_reading(r.archive_name); lock != kArchiveOk) return finish(lock);
   ArchiveWalk w;
-  walk_start(w, g_run.archive, 0);
+  walk_start(w, g_engine.run.archive, 0);
   w.current = r.current_schedule;
   ArchiveHeader h;
   size_t matches = 0;
@@ -635,22 +652,10 @@ int run_list(const ArchiveRequest& r, const std::vector<std::string>& patterns) 
   return finish(kArchiveOk);
 }
 
-// The read session: one descriptor, opened and share-locked at the first extract after
-// archive_session_begin, kept until the session ends, an engine command runs or a stop.
-struct ReadSession {
-  bool active = false;
-  std::string archive_name;
-  File archive;
-  ArchiveWalk walk;  // its buffer holds bytes read under the current lock only
-  ExtractScratch scratch;
-};
-
-ReadSession g_session;
-
 // Lets go of the descriptor, its lock and the bytes read under it; the session stays.
 void release_session_file() {
-  file_close(g_session.archive);
-  g_session.walk = ArchiveWalk{};
+  file_close(g_engine.session.archive);
+  g_engine.session.walk = ArchiveWalk{};
 }
 
 // The start of every run: the engine state set for `request`, TempCleanup registered.
@@ -662,16 +667,16 @@ void start_run(ArchiveRequest& request) {
   g_storage.engine_busy = 1;
   // Every command holds the archive open and locked; a stop must let go of it too.
   add_exit_handler(TempCleanup);
-  g_run.request = &request;
+  g_engine.run.request = &request;
   request.notice.clear();
   request.reason.clear();
   request.found = ArchiveHeader{};
   request.account = 0;
   request.written_at = 0;
-  g_run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
+  g_engine.run.command = static_cast<char>(std::toupper(static_cast<unsigned char>(
       request.command.empty() ? ' ' : request.command[0])));
-  g_run.archive_name = request.archive_name;
-  g_run.appending = false;
+  g_engine.run.archive_name = request.archive_name;
+  g_engine.run.appending = false;
   // A name still holding wildcards ("C???????.CDB" when no usable event file is set)
   // names no file: never open or create it, whatever happens to exist on disk.
   if (request.archive_name.find_first_of("?*") != std::string::npos)
@@ -707,7 +712,7 @@ bool member_name_matches(const char* pattern, const char* name) {
 int archive_run(ArchiveRequest& request) {
   start_run(request);
   const std::vector<std::string> patterns = request_patterns(request);
-  switch (g_run.command) {
+  switch (g_engine.run.command) {
     case 'A':
       g_storage.relist_flag = 1;
       return run_add(request, patterns);
@@ -733,12 +738,12 @@ void TempCleanup() {
 
 void archive_session_begin(const std::string& archive_name) {
   archive_session_end();
-  g_session.active = true;
-  g_session.archive_name = archive_name;
+  g_engine.session.active = true;
+  g_engine.session.archive_name = archive_name;
 }
 
 int archive_session_extract(ArchiveRequest& request) {
-  ReadSession& s = g_session;
+  ReadSession& s = g_engine.session;
   const char command = request.command.empty() ? ' ' : request.command[0];
   if (!s.active || request.archive_name != s.archive_name || (command != 'X' && command != 'x'))
     return archive_run(request);
@@ -757,7 +762,7 @@ int archive_session_extract(ArchiveRequest& request) {
   if (!s.archive.is_open) {
     add_exit_handler(TempCleanup);
     if (file_open_read(s.archive_name.c_str(), s.archive) != kFileOk) stop_cant_open(s.archive_name);
-    g_run.request = &request;
+    g_engine.run.request = &request;
     if (int lock = lock_archive(s.archive, false, s.archive_name); lock != kArchiveOk) {
       release_session_file();
       return lock;
@@ -771,7 +776,7 @@ void archive_session_release() { release_session_file(); }
 
 void archive_session_end() {
   release_session_file();
-  g_session = ReadSession{};
+  g_engine.session = ReadSession{};
 }
 
 std::string damaged_tail_name(const std::string& archive_name) {
@@ -788,15 +793,15 @@ int archive_inspect(const char* archive_name, ArchiveInspection& out) {
   if (g_storage.engine_busy) TempCleanup();
   g_storage.engine_busy = 1;
   add_exit_handler(TempCleanup);
-  g_run.request = nullptr;
-  g_inspect_reason.clear();
-  g_run.command = 'L';
-  g_run.archive_name = archive_name;
+  g_engine.run.request = nullptr;
+  g_engine.inspect_reason.clear();
+  g_engine.run.command = 'L';
+  g_engine.run.archive_name = archive_name;
   if (int lock = open_for_reading(archive_name); lock != kArchiveOk) {
-    out.reason = g_inspect_reason;
+    out.reason = g_engine.inspect_reason;
     return finish(lock);
   }
-  return finish(archive_inspect_open(g_run.archive, out));
+  return finish(archive_inspect_open(g_engine.run.archive, out));
 }
 
 int archive_inspect_open(File& archive, ArchiveInspection& out) {
@@ -849,14 +854,14 @@ int archive_check(const char* archive_name, ArchiveInspection& out) {
   int status = archive_inspect(archive_name, out);  // lets go of a session's descriptor too
   if (status != kArchiveOk) return status;
   g_storage.engine_busy = 1;
-  g_run.archive_name = archive_name;
-  g_run.request = nullptr;
+  g_engine.run.archive_name = archive_name;
+  g_engine.run.request = nullptr;
   if (int lock = open_for_reading(archive_name); lock != kArchiveOk) {
-    out.reason = g_inspect_reason;
+    out.reason = g_engine.inspect_reason;
     return finish(lock);
   }
   ArchiveWalk w;
-  walk_start(w, g_run.archive, 0);
+  walk_start(w, g_engine.run.archive, 0);
   std::vector<std::string> live_names;
   for (const ArchiveHeader& h : out.members) {
     const std::string name(h.name, kMemberNameLength);
@@ -886,17 +891,17 @@ int archive_run_prepared_add(ArchiveRequest& request, const PrepareMember& prepa
   // As archive_run starts an add, but the archive must exist.
   request.command = "A";
   start_run(request);
-  if (file_open(request.archive_name.c_str(), g_run.archive) != kFileOk) stop_cant_open(request.archive_name);
-  if (int lock = lock_archive(g_run.archive, true, request.archive_name); lock != kArchiveOk) return finish(lock);
+  if (file_open(request.archive_name.c_str(), g_engine.run.archive) != kFileOk) stop_cant_open(request.archive_name);
+  if (int lock = lock_archive(g_engine.run.archive, true, request.archive_name); lock != kArchiveOk) return finish(lock);
 
   PreparedMember m;
-  if (int status = prepare(g_run.archive, m, request.reason); status != kArchiveOk) return finish(status);
+  if (int status = prepare(g_engine.run.archive, m, request.reason); status != kArchiveOk) return finish(status);
   g_storage.relist_flag = 1;
   const uint32_t size = static_cast<uint32_t>(m.content.size());
   CompressResult body = compress_body(m.content.data(), size);
   ArchiveHeader header = make_header(m.name, m.schedule, static_cast<uint32_t>(body.body.size()), size);
-  if (file_create_temp(request.archive_name.c_str(), g_run.temp_name, g_run.temp) != kFileOk) {
-    g_run.temp_name.clear();
+  if (file_create_temp(request.archive_name.c_str(), g_engine.run.temp_name, g_engine.run.temp) != kFileOk) {
+    g_engine.run.temp_name.clear();
     reason() = "no temporary file beside it: " + last_file_error_reason();
     request.notice = kCantOpenTempText;
     return finish(kArchiveWriteFailed);
@@ -928,8 +933,7 @@ void archive_stop_cant_open(const std::string& archive_name) { stop_cant_open(ar
 void reset_archive_engine() {
   TempCleanup();
   archive_session_end();
-  g_run = EngineRun{};
-  g_inspect_reason.clear();
+  g_engine = EngineState{};
   g_archive_request = ArchiveRequest{};
   g_archive_lock_wait_ms = 2000;
 }
