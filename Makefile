@@ -22,7 +22,7 @@ build:
 programs:
 	tools/install-deps run
 	$(configure)
-	cmake --build $(BUILD) -j $(JOBS) --target kelmor kelmor-arc
+	cmake --build $(BUILD) -j $(JOBS) --target kelmor_programs
 
 run: programs
 	mkdir -p data
