@@ -83,16 +83,16 @@ const char kWithoutExchange[] =
     "This kelmor-arc was built without libical and belcard: export, import, agenda and\n"
     "sync say so and end with status 1.\n";
 
-constexpr OptionSpec kExportOptions[] = {{"-o", true}, {"--vdir", true}};
-constexpr OptionSpec kImportOptions[] = {{"--vdir", true}, {"--dry-run", false}, {"--strict", false}};
-constexpr OptionSpec kAgendaOptions[] = {{"--from", true}, {"--days", true}, {"--tsv", false}};
-constexpr OptionSpec kSyncOptions[] = {{"--vdir", true}};
+constexpr KnownOption kExportOptions[] = {{"-o", true}, {"--vdir", true}};
+constexpr KnownOption kImportOptions[] = {{"--vdir", true}, {"--dry-run", false}, {"--strict", false}};
+constexpr KnownOption kAgendaOptions[] = {{"--from", true}, {"--days", true}, {"--tsv", false}};
+constexpr KnownOption kSyncOptions[] = {{"--vdir", true}};
 
 struct Command {
   const char* name;
   size_t min_words, max_words;  // FILE and what follows it
   int (*run)(const CommandLine&);
-  std::span<const OptionSpec> options;
+  std::span<const KnownOption> options;
 };
 
 const Command kCommands[] = {

@@ -12,27 +12,27 @@ const std::string* CommandLine::value(std::string_view name) const {
   return found;
 }
 
-bool parse_command_line(int argc, char** argv, std::span<const OptionSpec> allowed, CommandLine& out,
+bool parse_command_line(int argc, char** argv, std::span<const KnownOption> allowed, CommandLine& out,
                         std::string& why) {
   out = CommandLine{};
   if (argc >= 2) out.command = argv[1];
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
-    const OptionSpec* spec = nullptr;
-    for (const OptionSpec& s : allowed)
-      if (a == s.name) spec = &s;
+    const KnownOption* known = nullptr;
+    for (const KnownOption& s : allowed)
+      if (a == s.name) known = &s;
     // A short option ("-o") only where the command takes it; "-x" is a word otherwise,
     // as it always was.
     const bool long_form = a.size() >= 2 && a[0] == '-' && a[1] == '-';
-    if (!spec && !long_form) {
+    if (!known && !long_form) {
       out.words.push_back(a);
       continue;
     }
-    if (!spec) {
+    if (!known) {
       why = "unknown option " + a;
       return false;
     }
-    if (!spec->takes_value) {
+    if (!known->takes_value) {
       out.options.emplace_back(a, "");
       continue;
     }

@@ -12,7 +12,7 @@
 
 namespace kelmor::arc {
 
-struct OptionSpec {
+struct KnownOption {
   const char* name;  // "--start", or "-o"
   bool takes_value;
 };
@@ -29,7 +29,7 @@ struct CommandLine {
 
 // argv[1] is the command; from argv[2] on, words and the options in `allowed`. False
 // with `why` ("unknown option --x", "--x needs a value") otherwise.
-bool parse_command_line(int argc, char** argv, std::span<const OptionSpec> allowed, CommandLine& out,
+bool parse_command_line(int argc, char** argv, std::span<const KnownOption> allowed, CommandLine& out,
                         std::string& why);
 
 // A decimal number of at most ten digits, not above `limit`.

@@ -83,7 +83,7 @@ const char kAccountUsage[] = "NAME is C or G and five digits, or the member name
 
 }  // namespace
 
-const OptionSpec kRestoreOptions[3] = {{"--offset", true}, {"--replace", false}, {"--new", false}};
+const KnownOption kRestoreOptions[3] = {{"--offset", true}, {"--replace", false}, {"--new", false}};
 
 int cmd_history(const CommandLine& line) {
   const std::string& file = line.words[0];

@@ -8,6 +8,6 @@ namespace kelmor::arc {
 int cmd_history(const CommandLine& line);
 int cmd_restore(const CommandLine& line);
 
-extern const OptionSpec kRestoreOptions[3];
+extern const KnownOption kRestoreOptions[3];
 
 }  // namespace kelmor::arc

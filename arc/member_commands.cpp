@@ -69,7 +69,7 @@ void report_gaps(const std::string& file, const ArchiveInspection& in) {
                  static_cast<unsigned long long>(gap.offset), archive_gap_text(gap).c_str());
 }
 
-const OptionSpec kMemberOptions[6] = {{"--intervals", true}, {"--start", true}, {"--frequency", true},
+const KnownOption kMemberOptions[6] = {{"--intervals", true}, {"--start", true}, {"--frequency", true},
                                       {"--weekday", true},   {"--end", true},   {"--hint", true}};
 
 int cmd_list(const CommandLine& line) {

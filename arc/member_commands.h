@@ -18,6 +18,6 @@ int cmd_check(const CommandLine& line);
 void report_gaps(const std::string& file, const ArchiveInspection& in);
 
 // The options these commands take; every one of them accepts all of them.
-extern const OptionSpec kMemberOptions[6];
+extern const KnownOption kMemberOptions[6];
 
 }  // namespace kelmor::arc

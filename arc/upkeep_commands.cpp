@@ -30,7 +30,7 @@ int report_rebuild(const std::string& file, const ArchiveRebuild& r) {
 
 }  // namespace
 
-const OptionSpec kCompactOptions[1] = {{"--keep-history", false}};
+const KnownOption kCompactOptions[1] = {{"--keep-history", false}};
 
 int cmd_salvage(const CommandLine& line) {
   const std::string& file = line.words[0];

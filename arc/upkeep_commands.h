@@ -8,6 +8,6 @@ namespace kelmor::arc {
 int cmd_salvage(const CommandLine& line);
 int cmd_compact(const CommandLine& line);
 
-extern const OptionSpec kCompactOptions[1];
+extern const KnownOption kCompactOptions[1];
 
 }  // namespace kelmor::arc
