@@ -22,6 +22,9 @@ struct Cell {
 // Cursor shape as the PC keeps it: start scan line high, end scan line low;
 // bit 13 (2000h) hides the cursor.
 constexpr uint16_t kCursorHidden = 0x2000;
+// Console::idle without a time limit: every change a polling loop waits for comes as
+// input or a signal.
+constexpr int kIdleUntilInput = -1;
 
 struct TimeOfDay {
   int hour = 0, minute = 0, second = 0, hundredth = 0;
@@ -71,8 +74,9 @@ class Console {
   // Waits for a key and removes it. Mouse events that arrive meanwhile go to the handler.
   virtual uint16_t key_get() = 0;
   // Called by polling loops when nothing was pending: blocks until input is pending
-  // or about `max_hundredths` passed. Keeps idle loops nearly free. The headless
-  // backend ends the run here once its script is used up.
+  // (or a signal came) or about `max_hundredths` passed; kIdleUntilInput sets no limit,
+  // so an idle loop costs no wake-ups at all. The headless backend ends the run here
+  // once its script is used up.
   virtual void idle(int max_hundredths) = 0;
 
   // Monotonic time in hundredths of a second; unaffected by clock steps.

@@ -254,7 +254,7 @@ void TerminalConsole::idle(int max_hundredths) {
     flush();
     return;
   }
-  wait_input(max_hundredths > 0 ? max_hundredths * 10 : 0);
+  wait_input(max_hundredths < 0 ? -1 : max_hundredths * 10);
   handle_signals();
   read_input();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/console.h"
 #include "ui/keys.h"
 
 namespace kelmor {
@@ -41,9 +42,9 @@ KeyCode key_peek();
 KeyCode key_get();
 void key_flush();
 KeyCode wait_key_or_click();
-// Waits (briefly, at most about `max_hundredths`) for the next input; call it in a
-// polling loop when the loop found nothing to do.
-void input_idle(int max_hundredths = 5);
+// Waits for the next input (at most about `max_hundredths` when one is given); call it
+// in a polling loop when the loop found nothing to do.
+void input_idle(int max_hundredths = kIdleUntilInput);
 
 int mouse_init(bool show);
 void mouse_show();

@@ -124,6 +124,31 @@ TEST_F(ShellEndToEnd, SigtermInTheMenuRestoresTheTerminal) {
   std::cout << "[ info ] exit after SIGTERM: " << exit_line();
 }
 
+// The times the process went to sleep of its own accord, from /proc; -1 without it.
+long voluntary_switches(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0) return std::atol(line.c_str() + 24);
+  return -1;
+}
+
+// Waiting in the menu costs nothing: in a second with no input the program does not
+// wake up once (a polling timeout would wake it about twenty times).
+TEST_F(ShellEndToEnd, AnIdleMenuDoesNotWakeUp) {
+  Tmux t(folder_);
+  ASSERT_NO_FATAL_FAILURE(first_start_to_main_menu(t, command()));
+  pid_t pid = static_cast<pid_t>(std::atol(read_text(path("pid")).c_str()));
+  ASSERT_GT(pid, 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the last redraw settles
+  const long before = voluntary_switches(pid);
+  if (before < 0) GTEST_SKIP() << "no /proc/PID/status here";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const long after = voluntary_switches(pid);
+  EXPECT_LE(after - before, 2) << "wake-ups in an idle second";
+  t.keys("Escape");
+  ASSERT_TRUE(ended(t));
+}
+
 // A hang-up sent from outside (the terminal is still there) draws nothing more, yet
 // gives the terminal back as fully as any other end.
 TEST_F(ShellEndToEnd, SighupFromOutsideGivesTheTerminalBackWholly) {

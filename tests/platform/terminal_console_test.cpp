@@ -113,6 +113,26 @@ TEST(TerminalConsole, SetsUpDrawsReadsAKeyAndGivesTheTerminalBack) {
   EXPECT_GT(at, c.output.find('K'));
 }
 
+// A polling loop with nothing to do sleeps until the key comes: its idle calls return
+// once for the key, not every few hundredths while it waits (a half second here).
+TEST(TerminalConsole, AnIdleLoopWakesOnlyForInput) {
+  Child c = start([] {
+    console().cells()[0].ch = 'W';
+    int wakes = 0;
+    while (console().key_peek() == 0 && wakes < 100) {
+      console().idle(kIdleUntilInput);
+      ++wakes;
+    }
+    throw ExitRequest{wakes};
+  });
+  ASSERT_TRUE(read_until(c, "W")) << c.output;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  send(c, "a");
+  int status = finish(c);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_LE(WEXITSTATUS(status), 2) << "idle calls before the key";
+}
+
 TEST(TerminalConsole, ClicksReachTheMouseHandlerInPixels) {
   Child c = start([] {
     static int seen = 0;
